@@ -1,0 +1,42 @@
+// The key-value settings store: typed values kept in memory (engine thread only) and persisted by a
+// background writer that replaces the file atomically (temporary file, flush, sync, rename).
+#pragma once
+#include <string>
+#include <vector>
+
+namespace ze {
+
+class Settings {
+public:
+    static Settings* getInstance();
+    // Where the store lives: "<folder>/settings.json". Loads it (a missing or broken file gives an
+    // empty store; a broken one is kept aside as "settings.json.broken" and logged). Call once at
+    // start, before the first getter.
+    bool open(const std::string& folder);
+    void close();  // flushes and stops the writer
+
+    bool getBoolForKey(const std::string& key, bool def = false) const;
+    int getIntegerForKey(const std::string& key, int def = 0) const;
+    std::string getStringForKey(const std::string& key, const std::string& def = "") const;
+    void setBoolForKey(const std::string& key, bool v);
+    void setIntegerForKey(const std::string& key, int v);
+    void setStringForKey(const std::string& key, const std::string& v);
+    void deleteValueForKey(const std::string& key);
+    bool hasKey(const std::string& key) const;
+
+    // Writes pending changes now and waits until they are on disk.
+    void flush();
+    // Every key with its value as one JSON object (driver `settings`).
+    std::string toJson() const;
+    std::vector<std::string> keys() const;
+    // Number of completed disk writes (tests).
+    unsigned long writeCount() const;
+
+private:
+    Settings();
+    ~Settings();
+    struct Impl;
+    Impl* m_impl;
+};
+
+}  // namespace ze

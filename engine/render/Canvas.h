@@ -1,0 +1,57 @@
+// The software renderer: a design-sized RGBA frame that every drawable paints into. Both backends
+// use it: the window uploads it to the screen, the headless backend writes it to PNG files.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Types.h"
+
+namespace ze {
+
+class Texture;
+
+class Canvas {
+public:
+    Canvas(int width, int height);
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+    // Pixels as R, G, B, A bytes, top row first (opaque after clear()).
+    const uint8_t* pixels() const { return m_pixels.data(); }
+    uint8_t* pixels() { return m_pixels.data(); }
+    Color4B pixelAt(int x, int yFromBottom) const;
+
+    void clear(const Color4B& c);
+    // Draws the texels src (texture pixels, origin top-left) of tex onto the quad that the transform
+    // maps from local (0,0)-(src.w,src.h) (origin bottom-left, in design units). The colour multiplies
+    // the texels; opacity 0..255 scales alpha. Bilinear sampling when scaled or skewed.
+    void drawTexture(const Texture& tex, const Rect& src, const Affine& localToWorld, const Size& localSize,
+                     const Color3B& tint, uint8_t opacity);
+    // Fills the local rectangle (0,0)-(size) mapped by the transform.
+    void fillRect(const Affine& localToWorld, const Size& size, const Color4B& color);
+    // Fills a circle: centre and radius in local units mapped by the transform.
+    void fillCircle(const Affine& localToWorld, const Vec2& center, float radius, const Color4B& color);
+
+    // Clipping. Between beginStencil() and beginClippedContent(), draws only mark the stencil mask:
+    // every pixel a draw covers counts (alphaThreshold >= 1), or only pixels whose alpha exceeds
+    // alphaThreshold x 255. Then content draws are kept inside the mask (outside when inverted)
+    // until endClip(). Clips nest.
+    void beginStencil(float alphaThreshold);
+    void beginClippedContent(bool inverted);
+    void endClip();
+
+    // Writes the frame as a PNG file; false with a log line on failure.
+    bool savePNG(const std::string& path) const;
+
+private:
+    struct Clip;
+    int m_w, m_h;
+    std::vector<uint8_t> m_pixels;
+    std::vector<std::vector<uint8_t>> m_masks;  // active clip masks (1 = drawable)
+    std::vector<uint8_t> m_stencil;             // mask under construction
+    std::vector<bool> m_inverted;
+    bool m_writingStencil = false;
+    float m_alphaThreshold = 1;
+};
+
+}  // namespace ze
