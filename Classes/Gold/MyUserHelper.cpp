@@ -1,0 +1,46 @@
+// The game's gold account.
+#include "Gold/MyUserHelper.h"
+
+#include <new>
+
+MyUserHelper* MyUserHelper::m_myUserHelper = nullptr;
+
+MyUserHelper* MyUserHelper::Create() {
+    MyUserHelper* p = new (std::nothrow) MyUserHelper();
+    if (p && p->init()) return p;
+    delete p;
+    return nullptr;
+}
+
+MyUserHelper* MyUserHelper::getInstance() {
+    if (m_myUserHelper == nullptr) m_myUserHelper = Create();
+    return m_myUserHelper;
+}
+
+MyUserHelper::~MyUserHelper() {
+    if (m_myUserHelper == this) m_myUserHelper = nullptr;
+}
+
+bool MyUserHelper::init() {
+    UserHelper* base = UserHelper::getInstance();
+    m_gold = base ? base->getTotalUserGold() : 0;
+    return true;
+}
+
+int MyUserHelper::changeUserGold(int delta) {
+    int r = UserHelper::changeUserGold(delta);
+    if (r == 1) m_gold += delta;
+    return r;
+}
+
+int MyUserHelper::getTotalUserGold() { return m_gold; }
+
+void MyUserHelper::setTotalUserGold(int gold) {
+    m_gold = gold;
+    UserHelper::setTotalUserGold(gold);
+}
+
+void MyUserHelper::ResetForTests() {
+    delete m_myUserHelper;
+    delete m_userHelper;
+}

@@ -1,0 +1,50 @@
+// The stored gold balance.
+#include "Gold/UserHelper.h"
+
+#include <new>
+
+#include "Shell/GameDefine.h"
+#include "VelmoraAd.h"
+#include "platform/Settings.h"
+
+UserHelper* UserHelper::m_userHelper = nullptr;
+
+UserHelper* UserHelper::Create() {
+    UserHelper* p = new (std::nothrow) UserHelper();
+    if (p && p->init()) return p;
+    delete p;
+    return nullptr;
+}
+
+UserHelper* UserHelper::getInstance() {
+    if (m_userHelper == nullptr) m_userHelper = Create();
+    return m_userHelper;
+}
+
+UserHelper::~UserHelper() {
+    // A subclass object runs this destructor too; it must not forget the base instance.
+    if (m_userHelper == this) m_userHelper = nullptr;
+}
+
+bool UserHelper::init() { return true; }
+
+ze::Settings* UserHelper::getUserSaveData() { return ze::Settings::getInstance(); }
+
+int UserHelper::changeUserGold(int delta) {
+    if (delta == 0) return 1;
+    ze::Settings* st = getUserSaveData();
+    int balance = st->getIntegerForKey(UserGold_Key, 0);
+    if (delta < 0 && (long long)balance + delta < 0) return 0;
+    st->setIntegerForKey(UserGold_Key, int((long long)balance + delta));
+    return 1;
+}
+
+int UserHelper::getTotalUserGold() { return getUserSaveData()->getIntegerForKey(UserGold_Key, 0); }
+
+void UserHelper::setTotalUserGold(int gold) { getUserSaveData()->setIntegerForKey(UserGold_Key, gold); }
+
+void UserHelper::showGoldGet() {
+    if (VelmoraAd::isSupportAdsWall()) VelmoraAd::showAdsWall();
+}
+
+void showGoldGet() { UserHelper::showGoldGet(); }
