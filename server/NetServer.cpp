@@ -1,0 +1,289 @@
+// The ranking server's network side: epoll loops over one listening socket.
+#include "NetServer.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+#include "VEZClient.h"
+
+namespace {
+
+int64_t NowUs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+char s_listenTag;
+char s_stopTag;
+
+}  // namespace
+
+struct CNetServer::Conn {
+    Conn* prev;
+    Conn* next;
+    int fd;
+    int64_t startUs;
+    int64_t deadlineUs;
+    char peer[24];
+    bool writing;
+    int need;  // bytes wanted in `in` (4 for the length, then 4 + payload)
+    int have;
+    int cmd;
+    int code;
+    unsigned char in[4 + RANK_MAX_REQUEST_LEN];
+    std::vector<unsigned char> out;
+    size_t sent;
+};
+
+CNetServer::CNetServer(CRankService& service, uint32_t key, int timeoutMs, int maxConns, bool logRequests)
+    : m_service(service), m_key(key), m_timeoutMs(timeoutMs), m_maxConns(maxConns), m_logRequests(logRequests),
+      m_listenFd(-1), m_stopFd(-1), m_port(0), m_open(0)
+{
+    m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+CNetServer::~CNetServer()
+{
+    if (m_listenFd >= 0)
+        close(m_listenFd);
+    if (m_stopFd >= 0)
+        close(m_stopFd);
+}
+
+bool CNetServer::Listen(const std::string& addr, int port, std::string* error)
+{
+    sockaddr_in sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, addr.c_str(), &sa.sin_addr) != 1) {
+        *error = "not an IPv4 address: " + addr;
+        return false;
+    }
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = strerror(errno);
+        return false;
+    }
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || listen(fd, 1024) != 0) {
+        *error = strerror(errno);
+        close(fd);
+        return false;
+    }
+    socklen_t len = sizeof(sa);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    m_port = ntohs(sa.sin_port);
+    m_listenFd = fd;
+    return true;
+}
+
+void CNetServer::Stop()
+{
+    uint64_t one = 1;
+    ssize_t w = write(m_stopFd, &one, sizeof(one));
+    (void)w;
+}
+
+void CNetServer::Run(int threads)
+{
+    if (threads < 1)
+        threads = 1;
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i)
+        pool.emplace_back([this] { Loop(); });
+    Loop();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+void CNetServer::Accept(int ep, Conn* list)
+{
+    // Take a bounded batch so that one thread does not swallow a whole burst.
+    for (int i = 0; i < 64; ++i) {
+        sockaddr_in sa;
+        socklen_t len = sizeof(sa);
+        int fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        char peer[24];
+        char ip[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &sa.sin_addr, ip, sizeof(ip));
+        snprintf(peer, sizeof(peer), "%s:%u", ip, static_cast<unsigned>(ntohs(sa.sin_port)));
+        if (m_open.load() >= m_maxConns) {
+            close(fd);
+            if (m_logRequests)
+                fprintf(stderr, "zolt-server: drop peer=%s reason=connection-cap\n", peer);
+            continue;
+        }
+        ++m_open;
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        Conn* c = new Conn();
+        c->fd = fd;
+        c->startUs = NowUs();
+        c->deadlineUs = c->startUs + static_cast<int64_t>(m_timeoutMs) * 1000;
+        memcpy(c->peer, peer, sizeof(peer));
+        c->writing = false;
+        c->need = 4;
+        c->have = 0;
+        c->cmd = -1;
+        c->code = -1;
+        c->sent = 0;
+        // Deadlines are accept time plus one fixed timeout, so the list stays in deadline order.
+        c->prev = list->prev;
+        c->next = list;
+        list->prev->next = c;
+        list->prev = c;
+        epoll_event ev;
+        ev.events = EPOLLIN | EPOLLRDHUP;
+        ev.data.ptr = c;
+        epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+    }
+}
+
+void CNetServer::Finish(int ep, Conn* c, const char* outcome)
+{
+    epoll_ctl(ep, EPOLL_CTL_DEL, c->fd, nullptr);
+    close(c->fd);
+    c->prev->next = c->next;
+    c->next->prev = c->prev;
+    --m_open;
+    if (m_logRequests) {
+        long long us = static_cast<long long>(NowUs() - c->startUs);
+        if (outcome)
+            fprintf(stderr, "zolt-server: drop cmd=%d peer=%s reason=%s us=%lld\n", c->cmd, c->peer, outcome, us);
+        else
+            fprintf(stderr, "zolt-server: request cmd=%d code=%d us=%lld peer=%s\n", c->cmd, c->code, us, c->peer);
+    }
+    delete c;
+}
+
+bool CNetServer::OnReadable(Conn* c)
+{
+    for (;;) {
+        ssize_t r = recv(c->fd, c->in + c->have, static_cast<size_t>(c->need - c->have), 0);
+        if (r < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (r == 0)
+            return false;
+        c->have += static_cast<int>(r);
+        if (c->have < c->need)
+            continue;
+        if (c->need == 4) {
+            int32_t len = RP_GetI32(c->in);
+            // Refused before anything is read into memory: too short to hold a header,
+            // or larger than any request this server serves.
+            if (len < RP_HEADER_LEN || len > RANK_MAX_REQUEST_LEN) {
+                c->code = -2;
+                return false;
+            }
+            c->need = 4 + len;
+            continue;
+        }
+        int len = c->need - 4;
+        unsigned char* msg = c->in + 4;
+        SPEncrypt2_0_DecodeKey(msg, len, m_key);
+        std::vector<unsigned char> reply = m_service.Handle(msg, len, &c->cmd, &c->code);
+        if (reply.empty())
+            return false;
+        SPEncrypt2_0_EncryptKey(reply.data(), static_cast<int>(reply.size()), m_key);
+        c->out.resize(4 + reply.size());
+        RP_PutI32(c->out.data(), static_cast<int32_t>(reply.size()));
+        memcpy(c->out.data() + 4, reply.data(), reply.size());
+        c->writing = true;
+        return OnWritable(c);
+    }
+}
+
+bool CNetServer::OnWritable(Conn* c)
+{
+    while (c->sent < c->out.size()) {
+        ssize_t r = send(c->fd, c->out.data() + c->sent, c->out.size() - c->sent, MSG_NOSIGNAL);
+        if (r < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                return true;
+            return false;
+        }
+        c->sent += static_cast<size_t>(r);
+    }
+    return false;  // all written: the exchange is over
+}
+
+void CNetServer::Loop()
+{
+    int ep = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event ev;
+    ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+    ev.data.ptr = &s_listenTag;
+    epoll_ctl(ep, EPOLL_CTL_ADD, m_listenFd, &ev);
+    ev.events = EPOLLIN;
+    ev.data.ptr = &s_stopTag;
+    epoll_ctl(ep, EPOLL_CTL_ADD, m_stopFd, &ev);
+
+    Conn list;  // sentinel of this thread's connections, oldest first
+    list.prev = list.next = &list;
+    bool running = true;
+    epoll_event events[64];
+    while (running) {
+        int timeout = -1;
+        if (list.next != &list) {
+            int64_t left = list.next->deadlineUs - NowUs();
+            timeout = left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
+        }
+        int n = epoll_wait(ep, events, 64, timeout);
+        for (int i = 0; i < n; ++i) {
+            void* tag = events[i].data.ptr;
+            if (tag == &s_stopTag) {
+                running = false;
+                continue;
+            }
+            if (tag == &s_listenTag) {
+                Accept(ep, &list);
+                continue;
+            }
+            Conn* c = static_cast<Conn*>(tag);
+            bool keep;
+            if (c->writing)
+                keep = OnWritable(c);
+            else
+                keep = OnReadable(c);
+            if (keep && c->writing && !(events[i].events & EPOLLOUT)) {
+                epoll_event mod;
+                mod.events = EPOLLOUT;
+                mod.data.ptr = c;
+                epoll_ctl(ep, EPOLL_CTL_MOD, c->fd, &mod);
+            }
+            if (!keep) {
+                const char* outcome = nullptr;
+                if (!c->writing)
+                    outcome = c->code == -2 ? "bad-length" : (c->cmd == -1 && c->have >= 16 ? "bad-message" : "closed-early");
+                else if (c->sent < c->out.size())
+                    outcome = "write-failed";
+                Finish(ep, c, outcome);
+            }
+        }
+        int64_t now = NowUs();
+        while (list.next != &list && list.next->deadlineUs <= now)
+            Finish(ep, list.next, "timeout");
+    }
+    while (list.next != &list)
+        Finish(ep, list.next, "shutdown");
+    close(ep);
+}

@@ -1,0 +1,321 @@
+// SQLite implementation of the ranking store.
+#include "SqliteRankStore.h"
+
+#include <stdio.h>
+
+namespace {
+
+const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS users("
+    " flag INTEGER PRIMARY KEY, game_id INTEGER NOT NULL, device TEXT NOT NULL,"
+    " name TEXT NOT NULL DEFAULT '', UNIQUE(game_id, device));"
+    "CREATE TABLE IF NOT EXISTS boards("
+    " id INTEGER PRIMARY KEY, game_id INTEGER NOT NULL, key TEXT NOT NULL,"
+    " ord INTEGER NOT NULL, UNIQUE(game_id, key));"
+    "CREATE TABLE IF NOT EXISTS scores("
+    " board INTEGER NOT NULL, flag INTEGER NOT NULL, value INTEGER NOT NULL,"
+    " seq INTEGER NOT NULL, PRIMARY KEY(board, flag)) WITHOUT ROWID;";
+
+// Rolls a transaction back unless it was committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : m_db(db), m_open(false)
+    {
+        m_open = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~Transaction()
+    {
+        if (m_open)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    bool ok() const { return m_open; }
+    bool Commit()
+    {
+        if (!m_open)
+            return false;
+        if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        m_open = false;
+        return true;
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_open;
+};
+
+}  // namespace
+
+CSqliteRankStore::CSqliteRankStore()
+    : m_db(nullptr), m_findUser(nullptr), m_insertUser(nullptr), m_updateName(nullptr), m_insertBoard(nullptr),
+      m_putScore(nullptr)
+{
+}
+
+CSqliteRankStore::~CSqliteRankStore() { Close(); }
+
+void CSqliteRankStore::Close()
+{
+    sqlite3_stmt* stmts[] = {m_findUser, m_insertUser, m_updateName, m_insertBoard, m_putScore};
+    for (sqlite3_stmt* s : stmts)
+        if (s)
+            sqlite3_finalize(s);
+    m_findUser = m_insertUser = m_updateName = m_insertBoard = m_putScore = nullptr;
+    if (m_db) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}
+
+void CSqliteRankStore::LogError(const char* what)
+{
+    fprintf(stderr, "zolt-server: sqlite %s failed: %s\n", what, m_db ? sqlite3_errmsg(m_db) : "no database");
+}
+
+bool CSqliteRankStore::Exec(const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        fprintf(stderr, "zolt-server: sqlite exec failed: %s\n", err ? err : "?");
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+sqlite3_stmt* CSqliteRankStore::Prepare(const char* sql)
+{
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK) {
+        LogError("prepare");
+        return nullptr;
+    }
+    return s;
+}
+
+bool CSqliteRankStore::Open(const std::string& path, bool fullSync, std::string* error)
+{
+    Close();
+    int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = m_db ? sqlite3_errmsg(m_db) : "cannot open";
+        Close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    bool ok = Exec("PRAGMA journal_mode=WAL;") && Exec(fullSync ? "PRAGMA synchronous=FULL;" : "PRAGMA synchronous=NORMAL;") &&
+              Exec(kSchema);
+    if (ok) {
+        m_findUser = Prepare("SELECT flag FROM users WHERE game_id=?1 AND device=?2");
+        m_insertUser = Prepare("INSERT INTO users(flag, game_id, device, name) VALUES(?1, ?2, ?3, ?4)");
+        m_updateName = Prepare("UPDATE users SET name=?2 WHERE flag=?1");
+        m_insertBoard = Prepare("INSERT INTO boards(game_id, key, ord) VALUES(?1, ?2, ?3)");
+        m_putScore = Prepare(
+            "INSERT INTO scores(board, flag, value, seq) VALUES(?1, ?2, ?3, ?4)"
+            " ON CONFLICT(board, flag) DO UPDATE SET value=excluded.value, seq=excluded.seq");
+        ok = m_findUser && m_insertUser && m_updateName && m_insertBoard && m_putScore;
+    }
+    if (!ok) {
+        if (error)
+            *error = m_db ? sqlite3_errmsg(m_db) : "cannot open";
+        Close();
+    }
+    return ok;
+}
+
+bool CSqliteRankStore::Load(const std::function<void(const StoredBoard&)>& board,
+                            const std::function<void(const StoredScore&)>& score,
+                            const std::function<void(const StoredUser&)>& user)
+{
+    sqlite3_stmt* s = Prepare("SELECT id, game_id, key, ord FROM boards");
+    if (!s)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        StoredBoard b;
+        b.id = sqlite3_column_int64(s, 0);
+        b.gameId = sqlite3_column_int(s, 1);
+        const unsigned char* k = sqlite3_column_text(s, 2);
+        b.key = k ? reinterpret_cast<const char*>(k) : "";
+        b.order = static_cast<char>(sqlite3_column_int(s, 3));
+        board(b);
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        return false;
+
+    s = Prepare("SELECT board, flag, value, seq FROM scores");
+    if (!s)
+        return false;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        StoredScore sc;
+        sc.board = sqlite3_column_int64(s, 0);
+        sc.flag = sqlite3_column_int(s, 1);
+        sc.value = sqlite3_column_int(s, 2);
+        sc.seq = sqlite3_column_int64(s, 3);
+        score(sc);
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        return false;
+
+    s = Prepare("SELECT flag, game_id, device, name FROM users");
+    if (!s)
+        return false;
+    StoredUser u;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        u.flag = sqlite3_column_int(s, 0);
+        u.gameId = sqlite3_column_int(s, 1);
+        const unsigned char* d = sqlite3_column_text(s, 2);
+        const unsigned char* n = sqlite3_column_text(s, 3);
+        u.devId = d ? reinterpret_cast<const char*>(d) : "";
+        u.name = n ? reinterpret_cast<const char*>(n) : "";
+        user(u);
+    }
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE;
+}
+
+bool CSqliteRankStore::CountRows(size_t* users, size_t* scores)
+{
+    *users = *scores = 0;
+    const char* sql[2] = {"SELECT count(*) FROM users", "SELECT count(*) FROM scores"};
+    size_t* out[2] = {users, scores};
+    for (int i = 0; i < 2; ++i) {
+        sqlite3_stmt* s = Prepare(sql[i]);
+        if (!s)
+            return false;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            *out[i] = static_cast<size_t>(sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+    }
+    return true;
+}
+
+int64_t CSqliteRankStore::FindUser(int32_t gameId, const std::string& devId)
+{
+    sqlite3_reset(m_findUser);
+    sqlite3_bind_int(m_findUser, 1, gameId);
+    sqlite3_bind_text(m_findUser, 2, devId.data(), static_cast<int>(devId.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(m_findUser);
+    int64_t flag = 0;
+    if (rc == SQLITE_ROW)
+        flag = sqlite3_column_int64(m_findUser, 0);
+    else if (rc != SQLITE_DONE) {
+        LogError("find user");
+        flag = -1;
+    }
+    sqlite3_reset(m_findUser);
+    return flag;
+}
+
+bool CSqliteRankStore::InsertUser(const StoredUser& user)
+{
+    sqlite3_reset(m_insertUser);
+    sqlite3_bind_int(m_insertUser, 1, user.flag);
+    sqlite3_bind_int(m_insertUser, 2, user.gameId);
+    sqlite3_bind_text(m_insertUser, 3, user.devId.data(), static_cast<int>(user.devId.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(m_insertUser, 4, user.name.data(), static_cast<int>(user.name.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(m_insertUser);
+    sqlite3_reset(m_insertUser);
+    if (rc != SQLITE_DONE) {
+        LogError("insert user");
+        return false;
+    }
+    return true;
+}
+
+bool CSqliteRankStore::UpdateName(int32_t flag, const std::string& name)
+{
+    sqlite3_reset(m_updateName);
+    sqlite3_bind_int(m_updateName, 1, flag);
+    sqlite3_bind_text(m_updateName, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(m_updateName);
+    sqlite3_reset(m_updateName);
+    if (rc != SQLITE_DONE) {
+        LogError("update name");
+        return false;
+    }
+    return true;
+}
+
+bool CSqliteRankStore::InsertBoard(StoredBoard& board)
+{
+    sqlite3_reset(m_insertBoard);
+    sqlite3_bind_int(m_insertBoard, 1, board.gameId);
+    sqlite3_bind_text(m_insertBoard, 2, board.key.data(), static_cast<int>(board.key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(m_insertBoard, 3, board.order);
+    int rc = sqlite3_step(m_insertBoard);
+    sqlite3_reset(m_insertBoard);
+    if (rc != SQLITE_DONE) {
+        LogError("insert board");
+        return false;
+    }
+    board.id = sqlite3_last_insert_rowid(m_db);
+    return true;
+}
+
+bool CSqliteRankStore::PutScores(const std::vector<StoredScore>& scores)
+{
+    if (scores.empty())
+        return true;
+    Transaction tx(m_db);
+    if (!tx.ok()) {
+        LogError("begin");
+        return false;
+    }
+    for (const StoredScore& sc : scores) {
+        sqlite3_reset(m_putScore);
+        sqlite3_bind_int64(m_putScore, 1, sc.board);
+        sqlite3_bind_int(m_putScore, 2, sc.flag);
+        sqlite3_bind_int(m_putScore, 3, sc.value);
+        sqlite3_bind_int64(m_putScore, 4, sc.seq);
+        int rc = sqlite3_step(m_putScore);
+        sqlite3_reset(m_putScore);
+        if (rc != SQLITE_DONE) {
+            LogError("put score");
+            return false;
+        }
+    }
+    if (!tx.Commit()) {
+        LogError("commit");
+        return false;
+    }
+    return true;
+}
+
+bool CSqliteRankStore::BulkInsert(const std::vector<StoredUser>& users, const std::vector<StoredScore>& scores)
+{
+    Transaction tx(m_db);
+    if (!tx.ok())
+        return false;
+    for (const StoredUser& u : users) {
+        sqlite3_reset(m_insertUser);
+        sqlite3_bind_int(m_insertUser, 1, u.flag);
+        sqlite3_bind_int(m_insertUser, 2, u.gameId);
+        sqlite3_bind_text(m_insertUser, 3, u.devId.data(), static_cast<int>(u.devId.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_insertUser, 4, u.name.data(), static_cast<int>(u.name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(m_insertUser) != SQLITE_DONE) {
+            LogError("seed user");
+            sqlite3_reset(m_insertUser);
+            return false;
+        }
+    }
+    sqlite3_reset(m_insertUser);
+    for (const StoredScore& sc : scores) {
+        sqlite3_reset(m_putScore);
+        sqlite3_bind_int64(m_putScore, 1, sc.board);
+        sqlite3_bind_int(m_putScore, 2, sc.flag);
+        sqlite3_bind_int(m_putScore, 3, sc.value);
+        sqlite3_bind_int64(m_putScore, 4, sc.seq);
+        if (sqlite3_step(m_putScore) != SQLITE_DONE) {
+            LogError("seed score");
+            sqlite3_reset(m_putScore);
+            return false;
+        }
+    }
+    sqlite3_reset(m_putScore);
+    return tx.Commit();
+}

@@ -1,0 +1,46 @@
+// SQLite implementation of the ranking store: one file in WAL mode; a write is
+// committed (and synced, unless the operator chose otherwise) before it is answered.
+#ifndef ZOLT_SQLITE_RANK_STORE_H
+#define ZOLT_SQLITE_RANK_STORE_H
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "RankStore.h"
+
+class CSqliteRankStore : public IRankStore {
+public:
+    CSqliteRankStore();
+    ~CSqliteRankStore() override;
+
+    // Opens (creating when missing) the file; fullSync false trades power-loss safety
+    // for speed (a killed process still loses nothing that was committed).
+    bool Open(const std::string& path, bool fullSync, std::string* error);
+    void Close();
+
+    bool Load(const std::function<void(const StoredBoard&)>& board,
+              const std::function<void(const StoredScore&)>& score,
+              const std::function<void(const StoredUser&)>& user) override;
+    bool CountRows(size_t* users, size_t* scores) override;
+    int64_t FindUser(int32_t gameId, const std::string& devId) override;
+    bool InsertUser(const StoredUser& user) override;
+    bool UpdateName(int32_t flag, const std::string& name) override;
+    bool InsertBoard(StoredBoard& board) override;
+    bool PutScores(const std::vector<StoredScore>& scores) override;
+    bool BulkInsert(const std::vector<StoredUser>& users, const std::vector<StoredScore>& scores) override;
+
+private:
+    bool Exec(const char* sql);
+    sqlite3_stmt* Prepare(const char* sql);
+    void LogError(const char* what);
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_findUser;
+    sqlite3_stmt* m_insertUser;
+    sqlite3_stmt* m_updateName;
+    sqlite3_stmt* m_insertBoard;
+    sqlite3_stmt* m_putScore;
+};
+
+#endif

@@ -1,0 +1,215 @@
+// zolt-server: the leaderboard server of the game's ranking protocol.
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <thread>
+#include <unordered_set>
+
+#include "NetServer.h"
+#include "RankService.h"
+#include "SqliteRankStore.h"
+#include "VEZClient.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: zolt-server [options]\n"
+    "  --bind ADDR          IPv4 address to listen on (default 127.0.0.1)\n"
+    "  --port N             TCP port (default 6600; 0 picks a free port)\n"
+    "  --db PATH            SQLite file (default zolt-rank.db)\n"
+    "  --key HEX            scrambler key, 8 hex digits (default " VEZ_DEFAULT_SCRAMBLE_KEY_HEX ")\n"
+    "  --threads N          event loop threads (default: processors, 2 to 8)\n"
+    "  --timeout MS         per-connection deadline to read the request and write the reply (default 3000)\n"
+    "  --max-conns N        open connections at most; more are closed at once (default 1024)\n"
+    "  --sync full|normal   full syncs every commit to disk (default); normal still survives a killed server\n"
+    "  --quiet              no log line per request\n"
+    "  --seed-players N     before serving, add N generated players with random best values\n"
+    "  --seed-board KEY     board of the generated players (default 9_3_0_rank, game 9, larger is better)\n"
+    "  --seed-only          exit after seeding\n"
+    "  --help               this text\n";
+
+CNetServer* s_server = nullptr;
+
+void OnSignal(int)
+{
+    if (s_server)
+        s_server->Stop();
+}
+
+double NowMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+bool ParseInt(const char* text, long lo, long hi, long* out)
+{
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    long v = strtol(text, &end, 10);
+    if (*end || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+// Generated players for load tests: device ids "seed-<i>", names "Player<i>".
+bool Seed(CSqliteRankStore& store, long count, const std::string& board)
+{
+    StoredBoard b{0, 9, board, '1'};
+    if (!store.InsertBoard(b))
+        return false;
+    std::mt19937_64 rng(12345);
+    // Flags in ascending order make every insertion an append to the store's B-trees.
+    std::unordered_set<int32_t> used;
+    used.reserve(static_cast<size_t>(count));
+    std::vector<int32_t> flags;
+    flags.reserve(static_cast<size_t>(count));
+    while (static_cast<long>(flags.size()) < count) {
+        int32_t flag = static_cast<int32_t>(rng() & 0x7FFFFFFF);
+        if (flag != 0 && used.insert(flag).second)
+            flags.push_back(flag);
+    }
+    std::sort(flags.begin(), flags.end());
+    const long chunk = 200000;
+    for (long at = 0; at < count; at += chunk) {
+        std::vector<StoredUser> users;
+        std::vector<StoredScore> scores;
+        long end = at + chunk < count ? at + chunk : count;
+        for (long i = at; i < end; ++i) {
+            int32_t flag = flags[static_cast<size_t>(i)];
+            users.push_back(StoredUser{flag, 9, "seed-" + std::to_string(i), "Player" + std::to_string(i)});
+            scores.push_back(StoredScore{b.id, flag, static_cast<int32_t>(rng() % 1000000), i + 1});
+        }
+        if (!store.BulkInsert(users, scores))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string bind = "127.0.0.1";
+    long port = 6600;
+    std::string db = "zolt-rank.db";
+    uint32_t key = VEZ_GetScrambleKey();
+    unsigned hw = std::thread::hardware_concurrency();
+    long threads = hw < 2 ? 2 : (hw > 8 ? 8 : hw);
+    long timeoutMs = 3000;
+    long maxConns = 1024;
+    bool fullSync = true;
+    bool quiet = false;
+    long seedPlayers = 0;
+    std::string seedBoard = "9_3_0_rank";
+    bool seedOnly = false;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool used = true;
+        bool ok = true;
+        if (a == "--help" || a == "-h") {
+            fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--quiet") {
+            quiet = true;
+            used = false;
+        } else if (a == "--seed-only") {
+            seedOnly = true;
+            used = false;
+        } else if (a == "--bind") {
+            ok = v != nullptr;
+            if (ok)
+                bind = v;
+        } else if (a == "--port") {
+            ok = ParseInt(v, 0, 65535, &port);
+        } else if (a == "--db") {
+            ok = v != nullptr && *v;
+            if (ok)
+                db = v;
+        } else if (a == "--key") {
+            ok = VEZ_ParseScrambleKeyHex(v, &key) == 0;
+        } else if (a == "--threads") {
+            ok = ParseInt(v, 1, 64, &threads);
+        } else if (a == "--timeout") {
+            ok = ParseInt(v, 10, 600000, &timeoutMs);
+        } else if (a == "--max-conns") {
+            ok = ParseInt(v, 1, 1000000, &maxConns);
+        } else if (a == "--sync") {
+            ok = v && (strcmp(v, "full") == 0 || strcmp(v, "normal") == 0);
+            if (ok)
+                fullSync = strcmp(v, "full") == 0;
+        } else if (a == "--seed-players") {
+            ok = ParseInt(v, 1, 100000000, &seedPlayers);
+        } else if (a == "--seed-board") {
+            ok = v && *v && strlen(v) < 16;
+            if (ok)
+                seedBoard = v;
+        } else {
+            fprintf(stderr, "zolt-server: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+        if (!ok) {
+            fprintf(stderr, "zolt-server: bad or missing value for %s\n", a.c_str());
+            return 2;
+        }
+        if (used)
+            ++i;
+    }
+
+    signal(SIGPIPE, SIG_IGN);
+    CSqliteRankStore store;
+    std::string err;
+    if (!store.Open(db, fullSync, &err)) {
+        fprintf(stderr, "zolt-server: cannot open %s: %s\n", db.c_str(), err.c_str());
+        return 1;
+    }
+    if (seedPlayers > 0) {
+        double t0 = NowMs();
+        if (!Seed(store, seedPlayers, seedBoard)) {
+            fprintf(stderr, "zolt-server: seeding failed\n");
+            return 1;
+        }
+        fprintf(stderr, "zolt-server: seeded %ld players on %s in %.0f ms\n", seedPlayers, seedBoard.c_str(),
+                NowMs() - t0);
+        if (seedOnly)
+            return 0;
+    }
+
+    CRankService service(&store);
+    double t0 = NowMs();
+    if (!service.Load(&err)) {
+        fprintf(stderr, "zolt-server: cannot load %s: %s\n", db.c_str(), err.c_str());
+        return 1;
+    }
+    fprintf(stderr, "zolt-server: index rebuilt: %zu users, %zu best values in %.0f ms\n", service.UserCount(),
+            service.ScoreCount(), NowMs() - t0);
+
+    CNetServer server(service, key, static_cast<int>(timeoutMs), static_cast<int>(maxConns), !quiet);
+    if (!server.Listen(bind, static_cast<int>(port), &err)) {
+        fprintf(stderr, "zolt-server: cannot listen on %s:%ld: %s\n", bind.c_str(), port, err.c_str());
+        return 1;
+    }
+    s_server = &server;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sa_handler = OnSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    printf("zolt-server listening on %s:%d\n", bind.c_str(), server.Port());
+    fflush(stdout);
+    server.Run(static_cast<int>(threads));
+    s_server = nullptr;
+    fprintf(stderr, "zolt-server: stopped\n");
+    return 0;
+}
