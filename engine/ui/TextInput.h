@@ -1,6 +1,7 @@
 // A single-line text input field: attaches to the keyboard, passes every text change through an
 // overridable hook, shows a placeholder while empty.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "core/Label.h"
@@ -31,14 +32,22 @@ public:
     void deleteBackward();
 
     const std::string& getText() const { return m_input; }
+    // Sets the typed text (no hook); getString() shows the placeholder while the text is empty.
     void setText(const std::string& text);
+    // Typed text and deletions arrive here too, so a subclass can vet every change in one place.
+    void setString(const std::string& text) override;
     void setPlaceHolder(const std::string& text);
     const std::string& getPlaceHolder() const { return m_placeholder; }
     void setPlaceHolderColor(const Color4B& c) { m_placeholderColor = c; refresh(); }
     void setInputColor(const Color4B& c) { m_inputColor = c; refresh(); }
     void onExit() override;
 
+    // Told true when a field attaches to the keyboard and false when it detaches, in addition to
+    // the backend's start/stopTextInput (runners and tests may observe the keyboard here).
+    static std::function<void(bool)> s_keyboardHook;
+
 protected:
+    void showKeyboard(bool on);
     TextInput() = default;
     ~TextInput() override;
     void refresh();

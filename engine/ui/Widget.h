@@ -55,11 +55,22 @@ public:
     // Layout reader: a widget kind reads its own members from the JSON object.
     virtual std::string getDescription() const { return "Widget"; }
 
+    // Scrolling containers (page view, scroll view) see every touch event of the widgets inside
+    // them through this hook, so that a drag that starts on a button still scrolls. Default: nothing.
+    virtual void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {}
+    // A scrolling ancestor takes the current touch over: the widget reports CANCELED now and
+    // ignores the rest of that touch.
+    void stealTouch();
+    // The world point lies inside every clipping layout above this widget.
+    bool isClippingParentContainsPoint(const Vec2& worldPoint) const;
+
 protected:
     Widget() = default;
     ~Widget() override;
     void emit(TouchEventType t);
     void updateListener();
+    // Hands the event to every widget ancestor's interceptTouchEvent.
+    void propagateTouchEvent(TouchEventType t, Touch* touch);
 
     bool m_touchEnabled = false;
     bool m_swallow = true;
@@ -69,6 +80,7 @@ protected:
     TouchCallback m_touchCallback;
     EventListenerTouchOneByOne* m_listener = nullptr;
     Vec2 m_touchBeganPosition;
+    bool m_touchStolen = false;
 };
 
 // Depth-first search below root (root included) for a widget by name.

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "core/Types.h"
+#include "platform/Font.h"
 #include "ui/Widget.h"
 
 namespace ze {
+class Texture;
 class Sprite;
 class Label;
 class LayerColor;
@@ -36,11 +38,13 @@ public:
     std::string getDescription() const override { return "Layout"; }
 
 protected:
+    ~Layout() override;
     BackGroundColorType m_bgType = BackGroundColorType::NONE;
     Color3B m_bgColor{255, 255, 255};
     uint8_t m_bgOpacity = 255;
     std::string m_bgFile;
-    Sprite* m_bgSprite = nullptr;
+    Sprite* m_bgSprite = nullptr;  // unused: the background picture is drawn directly
+    Texture* m_bgTexture = nullptr;  // retained
     bool m_clipping = false;
 };
 
@@ -62,6 +66,12 @@ public:
     void setTitleFontName(const std::string& name);
     void setTitleColor(const Color3B& c);
     Label* getTitleRenderer() const { return m_title; }
+    // The sprite showing the current state's picture (tests, effects).
+    Sprite* getPictureRenderer() const { return m_picture; }
+    // An explicit size stretches the pictures over it; ignoreContentAdaptWithSize(true) goes back
+    // to the normal picture's size.
+    void setContentSize(const Size& s) override;
+    void ignoreContentAdaptWithSize(bool ignore);
     // Scale of the picture while pressed when there is no pressed picture.
     void setZoomScale(float s) { m_zoomScale = s; }
     void setEnabled(bool on) override;
@@ -74,6 +84,7 @@ public:
 
 protected:
     void refreshPicture();
+    void layoutRenderers();
     std::string m_normalFile, m_pressedFile, m_disabledFile;
     Sprite* m_picture = nullptr;
     Label* m_title = nullptr;
@@ -90,11 +101,16 @@ public:
     void loadTexture(const std::string& file);
     const std::string& getFile() const { return m_file; }
     Sprite* getRenderer() const { return m_sprite; }
+    // An explicit size stretches the picture over it.
+    void setContentSize(const Size& s) override;
+    void ignoreContentAdaptWithSize(bool ignore);
     std::string getDescription() const override { return "ImageView"; }
 
 protected:
+    void layoutRenderer();
     std::string m_file;
     Sprite* m_sprite = nullptr;
+    bool m_sizeFromPicture = true;
 };
 
 class Text : public Widget {
@@ -116,6 +132,7 @@ public:
     std::string getDescription() const override { return "Text"; }
 
 protected:
+    void syncSize() const;
     Label* m_label = nullptr;
 };
 
@@ -140,10 +157,19 @@ public:
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
     void update(float dt) override;
+    void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
     std::string getDescription() const override { return "PageView"; }
+    // Seconds a turn takes; a drag longer than this many units counts as a drag, not a tap.
+    static constexpr float kTurnSeconds = 0.25f;
+    static constexpr float kTapSlop = 10.0f;
 
 protected:
+    ~PageView() override;
     void layoutPages();
+    void applyOffset();
+    void dragBegan(Touch* touch);
+    void dragMoved(Touch* touch, Widget* child);
+    void dragEnded(Touch* touch);
     std::vector<Layout*> m_pages;
     Node* m_container = nullptr;
     long m_current = 0;
@@ -151,6 +177,11 @@ protected:
     float m_offset = 0, m_targetOffset = 0;
     bool m_dragging = false;
     bool m_childClaimed = false;
+    int m_touchId = -1;  // touch being followed, -1 when none
+    float m_dragStartX = 0, m_dragStartOffset = 0;
+    bool m_animating = false;
+    float m_animFrom = 0, m_animTime = 0;
+    long m_reported = 0;  // index last reported with TURNING
 };
 
 // A vertically scrolling view over an inner container.
@@ -168,11 +199,26 @@ public:
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+    void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
+    // Children go into the inner container.
+    void addChild(Node* child) override;
+    void addChild(Node* child, int localZOrder) override;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void removeAllChildren() override;
     std::string getDescription() const override { return "ScrollView"; }
+    static constexpr float kTapSlop = 10.0f;
 
 protected:
     void clampInner();
+    void dragBegan(Touch* touch);
+    void dragMoved(Touch* touch, Widget* child);
+    void dragEnded(Touch* touch);
     Layout* m_inner = nullptr;
+    int m_touchId = -1;
+    float m_dragStartY = 0, m_innerStartY = 0;
+    bool m_dragging = false;
 };
 
 }  // namespace ui
