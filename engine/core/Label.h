@@ -36,11 +36,16 @@ public:
     // The content size follows the text; reading it lays the text out if needed.
     const Size& getContentSize() const override;
     void draw(Canvas& canvas, const Affine& nodeToWorld) override;
+    // Lays the text out first so that the transform sees the current content size.
+    void visit(Canvas& canvas, const Affine& parentToWorld, bool parentDirty = false) override;
+    // The rendered text (white with alpha coverage); null for an empty text.
+    Texture* getTexture() const;
 
 protected:
     Label() = default;
     ~Label() override;
     void layoutIfNeeded() const;
+    void markDirty() { m_dirty = true; }
 
     std::string m_text;
     TextStyle m_style;

@@ -48,6 +48,7 @@ public:
 
 protected:
     Menu() = default;
+    ~Menu() override;
     MenuItemImage* itemForTouch(const Vec2& worldPoint) const;
     MenuItemImage* m_active = nullptr;
     bool m_enabled = true;

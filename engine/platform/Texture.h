@@ -21,11 +21,14 @@ public:
     const uint8_t* data() const { return m_rgba.data(); }
     const std::string& getPath() const { return m_path; }
     void setPath(const std::string& p) { m_path = p; }
+    // The texels with colour premultiplied by alpha (what the renderer samples); made on first use.
+    const uint8_t* premultiplied() const;
 
 private:
     Texture() = default;
     int m_w = 0, m_h = 0;
     std::vector<uint8_t> m_rgba;
+    mutable std::vector<uint8_t> m_premul;
     std::string m_path;
 };
 

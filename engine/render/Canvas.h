@@ -43,13 +43,25 @@ public:
     // Writes the frame as a PNG file; false with a log line on failure.
     bool savePNG(const std::string& path) const;
 
+    // Number of clips open (beginStencil not yet matched by endClip).
+    size_t clipDepth() const { return m_masks.size() + (m_writingStencil ? 1 : 0); }
+    // Copies another frame of the same size (backends keep the last presented frame).
+    void copyFrom(const Canvas& other);
+
 private:
-    struct Clip;
+    // Pixel-centre to local mapping of a draw, and the local rectangle it covers.
+    bool rowSpan(const Affine& pixToLocal, float u0, float v0, float u1, float v1, int row, int xMin,
+                 int xMax, int& x0, int& x1) const;
+    void quadBounds(const Affine& localToWorld, float w, float h, int& xMin, int& yMin, int& xMax,
+                    int& yMax) const;
+    const uint8_t* activeMask() const { return m_masks.empty() ? nullptr : m_masks.back().data(); }
+
     int m_w, m_h;
     std::vector<uint8_t> m_pixels;
     std::vector<std::vector<uint8_t>> m_masks;  // active clip masks (1 = drawable)
     std::vector<uint8_t> m_stencil;             // mask under construction
     std::vector<bool> m_inverted;
+    std::vector<std::vector<uint8_t>> m_spare;  // mask buffers kept for reuse
     bool m_writingStencil = false;
     float m_alphaThreshold = 1;
 };

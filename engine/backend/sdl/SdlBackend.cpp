@@ -1,0 +1,211 @@
+// The windowed backend on SDL2: accelerated renderer (software when that fails) with vsync, the
+// frame uploaded to a streaming texture and letterboxed to keep 9:16.
+#include "backend/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "backend/Backends.h"
+#include "core/Director.h"
+#include "core/Event.h"
+#include "platform/Log.h"
+#include "render/Canvas.h"
+
+namespace ze {
+
+SdlBackend::~SdlBackend() {
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlBackend::open(const std::string& title, int width, int height) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            log("sdl: cannot start video: %s", SDL_GetError());
+            return false;
+        }
+        m_ownsVideo = true;
+    }
+    Size design = Director::getInstance()->getWinSize();
+    if (design.width > 0 && design.height > 0) {
+        m_designW = (int)design.width;
+        m_designH = (int)design.height;
+    }
+    if (width <= 0 || height <= 0) {
+        width = 450;
+        height = 800;
+    }
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE);
+    if (!m_window) {
+        log("sdl: cannot open a window: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!m_renderer) {
+        log("sdl: no accelerated renderer (%s), using the software renderer", SDL_GetError());
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        m_software = true;
+    }
+    if (!m_renderer) {
+        log("sdl: cannot create a renderer: %s", SDL_GetError());
+        return false;
+    }
+    // Text input stays off until a text field attaches.
+    SDL_StopTextInput();
+    Director::getInstance()->setFrameSize((float)width, (float)height);
+    return true;
+}
+
+void SdlBackend::letterbox(int w, int h, int& x, int& y, int& rw, int& rh) const {
+    // Compare w / h with designW / designH without rounding.
+    if ((long)w * m_designH > (long)h * m_designW) {
+        rh = h;
+        rw = (int)((long)h * m_designW / m_designH);
+    } else {
+        rw = w;
+        rh = (int)((long)w * m_designH / m_designW);
+    }
+    x = (w - rw) / 2;
+    y = (h - rh) / 2;
+}
+
+Vec2 SdlBackend::windowToDesign(float wx, float wy) const {
+    int w = 0, h = 0;
+    if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    if (w <= 0 || h <= 0) return Vec2(wx, m_designH - wy);
+    int x, y, rw, rh;
+    letterbox(w, h, x, y, rw, rh);
+    float dx = (wx - x) * m_designW / (float)rw;
+    float dy = m_designH - (wy - y) * m_designH / (float)rh;
+    return Vec2(dx, dy);
+}
+
+static int engineKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KEY_BACK;
+        case SDLK_BACKSPACE: return KEY_BACKSPACE;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KEY_ENTER;
+        default: return KEY_NONE;
+    }
+}
+
+bool SdlBackend::translate(const SDL_Event& e, InputEvent& ev) {
+    switch (e.type) {
+        case SDL_QUIT:
+            ev.kind = InputEvent::Kind::Quit;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_background) {
+                m_background = true;
+                ev.kind = InputEvent::Kind::Background;
+                return true;
+            }
+            if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                m_background) {
+                m_background = false;
+                ev.kind = InputEvent::Kind::Foreground;
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                Director::getInstance()->setFrameSize((float)e.window.data1, (float)e.window.data2);
+            return false;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+            m_mouseDown = true;
+            ev.kind = InputEvent::Kind::TouchDown;
+            ev.id = 0;
+            ev.point = windowToDesign((float)e.button.x, (float)e.button.y);
+            return true;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) return false;
+            ev.kind = InputEvent::Kind::TouchMove;
+            ev.id = 0;
+            ev.point = windowToDesign((float)e.motion.x, (float)e.motion.y);
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown)
+                return false;
+            m_mouseDown = false;
+            ev.kind = InputEvent::Kind::TouchUp;
+            ev.id = 0;
+            ev.point = windowToDesign((float)e.button.x, (float)e.button.y);
+            return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(m_window, &w, &h);
+            ev.kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::TouchDown
+                      : e.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp
+                                               : InputEvent::Kind::TouchMove;
+            // Mouse touches use id 0; fingers get small positive ids.
+            ev.id = 1 + (int)((uint64_t)e.tfinger.fingerId % 1000);
+            ev.point = windowToDesign(e.tfinger.x * w, e.tfinger.y * h);
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int key = engineKey(e.key.keysym.sym);
+            if (key == KEY_NONE) return false;
+            ev.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            ev.key = key;
+            return true;
+        }
+        case SDL_TEXTINPUT:
+            ev.kind = InputEvent::Kind::Text;
+            ev.text = e.text.text;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SdlBackend::poll(InputEvent& ev) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        ev = InputEvent();
+        if (translate(e, ev)) return true;
+    }
+    return false;
+}
+
+void SdlBackend::present(const Canvas& frame) {
+    if (!m_renderer) return;
+    if (!m_texture || m_texW != frame.width() || m_texH != frame.height()) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width(),
+                                      frame.height());
+        if (!m_texture) {
+            log("sdl: cannot create the frame texture: %s", SDL_GetError());
+            return;
+        }
+        m_texW = frame.width();
+        m_texH = frame.height();
+        m_designW = m_texW;
+        m_designH = m_texH;
+    }
+    SDL_UpdateTexture(m_texture, nullptr, frame.pixels(), frame.width() * 4);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    int x, y, rw, rh;
+    letterbox(ow, oh, x, y, rw, rh);
+    SDL_Rect dst = {x, y, rw, rh};
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
+    SDL_RenderPresent(m_renderer);
+}
+
+void SdlBackend::startTextInput() { SDL_StartTextInput(); }
+void SdlBackend::stopTextInput() { SDL_StopTextInput(); }
+
+std::unique_ptr<Backend> createSdlBackend() { return std::unique_ptr<Backend>(new SdlBackend()); }
+
+}  // namespace ze

@@ -1,0 +1,45 @@
+// The windowed backend: an SDL2 window showing the design-sized frame letterboxed at 9:16, with
+// mouse, touch, keys and text input turned into engine input events.
+#pragma once
+#include "backend/Backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace ze {
+
+class SdlBackend : public Backend {
+public:
+    SdlBackend() = default;
+    ~SdlBackend() override;
+    bool open(const std::string& title, int width, int height) override;
+    bool poll(InputEvent& ev) override;
+    void present(const Canvas& frame) override;
+    void startTextInput() override;
+    void stopTextInput() override;
+    bool isHeadless() const override { return false; }
+
+    // Window point (origin top-left, window coordinates) to design units (origin bottom-left),
+    // through the letterbox.
+    Vec2 windowToDesign(float wx, float wy) const;
+    bool isSoftwareRenderer() const { return m_software; }
+
+private:
+    bool translate(const SDL_Event& e, InputEvent& ev);
+    // Frame rectangle inside an area of w x h keeping the frame's aspect ratio.
+    void letterbox(int w, int h, int& x, int& y, int& rw, int& rh) const;
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    int m_texW = 0, m_texH = 0;
+    int m_designW = 720, m_designH = 1280;
+    bool m_mouseDown = false;
+    bool m_background = false;
+    bool m_software = false;
+    bool m_ownsVideo = false;
+};
+
+}  // namespace ze
