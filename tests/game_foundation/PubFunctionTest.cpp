@@ -64,7 +64,7 @@ TEST(PubText, JoinReplaceFormat) {
     // Far longer than twice the format: the buffer must grow and keep every byte.
     const std::string big(5000, 'z');
     EXPECT_EQ(PUB_strformat("%s|%d", big.c_str(), 7), big + "|7");
-    EXPECT_EQ(PUB_strformat(""), "");
+    EXPECT_EQ(PUB_strformat("%s", ""), "");
     EXPECT_EQ(PUB_strformat("AdOffset%d", 2), "AdOffset2");
 }
 
