@@ -17,6 +17,11 @@ public:
     std::vector<std::string> lines() const;
     bool contains(const std::string& needle) const;
     void clear();
+
+private:
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::vector<std::string>* m_lines;  // written under the log's lock
 };
 
 }  // namespace ze

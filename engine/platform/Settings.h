@@ -13,7 +13,12 @@ public:
     // empty store; a broken one is kept aside as "settings.json.broken" and logged). Call once at
     // start, before the first getter.
     bool open(const std::string& folder);
-    void close();  // flushes and stops the writer
+    void close();  // flushes, stops the writer and empties the memory store
+    // close() then open() of the same folder: the state a restarted process would see.
+    bool reopen();
+    bool isOpen() const;
+    // "<folder>/settings.json" once opened.
+    const std::string& getPath() const;
 
     bool getBoolForKey(const std::string& key, bool def = false) const;
     int getIntegerForKey(const std::string& key, int def = 0) const;
