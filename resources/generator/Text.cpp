@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <strings.h>
 
 namespace resgen {
@@ -21,7 +22,10 @@ struct FontFile {
 };
 
 FontFile g_latinBold, g_latin, g_cjk;
-std::map<std::string, TTF_Font*> g_cache;
+// Each worker thread keeps its own font objects; opening and closing faces touches the
+// library shared by all of them, so those two steps are serialised.
+thread_local std::map<std::string, TTF_Font*> g_cache;
+std::mutex g_faceMutex;
 
 bool familyMatches(FcPattern* m, const char* family)
 {
@@ -65,7 +69,11 @@ TTF_Font* fontFor(const TextStyle& st)
                       (st.bold && st.lang == Lang::Zh ? "b" : "");
     auto it = g_cache.find(key);
     if (it != g_cache.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), st.size, f.index);
+    TTF_Font* font = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_faceMutex);
+        font = TTF_OpenFontIndex(f.path.c_str(), st.size, f.index);
+    }
     if (!font) {
         std::fprintf(stderr, "zolt-resgen: cannot open font %s: %s\n", f.path.c_str(), TTF_GetError());
         return nullptr;
@@ -250,10 +258,16 @@ bool initFonts()
     return ok;
 }
 
-void closeFonts()
+void releaseThreadFonts()
 {
+    std::lock_guard<std::mutex> lock(g_faceMutex);
     for (auto& kv : g_cache) TTF_CloseFont(kv.second);
     g_cache.clear();
+}
+
+void closeFonts()
+{
+    releaseThreadFonts();
     TTF_Quit();
 }
 

@@ -16,6 +16,8 @@ const char* langCode(Lang l);  // "zh" / "en"
 // Finds the Latin and CJK fonts. Returns false (with a message on stderr) when one is missing.
 bool initFonts();
 void closeFonts();
+// Closes the fonts opened by the calling thread (call before a worker thread ends).
+void releaseThreadFonts();
 
 struct TextStyle {
     Lang lang = Lang::En;

@@ -17,12 +17,16 @@ const float kPi = 3.14159265f;
 
 // Small deterministic random numbers for decorations.
 struct Rng {
-    unsigned s;
-    explicit Rng(unsigned seed) : s(seed * 747796405u + 2891336453u) {}
+    unsigned long long s;
+    explicit Rng(unsigned seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
     float next()
     {
-        s ^= s << 13; s ^= s >> 17; s ^= s << 5;
-        return (s & 0xffffff) / 16777216.0f;
+        // splitmix64: well spread even for neighbouring seeds.
+        unsigned long long z = (s += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return (z >> 40) / 16777216.0f;
     }
     float range(float a, float b) { return a + (b - a) * next(); }
 };
@@ -47,11 +51,14 @@ Shape rotated(const Shape& s, float angle, float px, float py)
 void decoTiles(Canvas& c, unsigned seed, int count, float alpha, bool colourful, float minS, float maxS,
                float yFrom, float yTo)
 {
+    // Jittered grid, three per row, so the decorations spread evenly.
     Rng rng(seed);
+    int rows = (count + 2) / 3;
+    float cw = c.width() / 3.0f, ch = (yTo - yFrom) / rows;
     for (int i = 0; i < count; ++i) {
         float s = rng.range(minS, maxS);
-        float x = rng.range(-s * 0.3f, c.width() - s * 0.7f);
-        float y = rng.range(yFrom, yTo);
+        float x = (i % 3 + rng.range(0.15f, 0.85f)) * cw - s / 2;
+        float y = yFrom + (i / 3 + rng.range(0.15f, 0.85f)) * ch - s / 2;
         float ang = rng.range(-0.35f, 0.35f);
         Col col = colourful ? tileColor(1 + static_cast<int>(rng.next() * 9)) : Col{1, 1, 1, 1};
         Shape sh = rotated(roundRect(x, y, s, s, s * 0.18f), ang, x + s / 2, y + s / 2);
@@ -428,8 +435,7 @@ Canvas bgPlay()
 {
     Canvas c(720, 1280);
     c.fillAll(vgrad(0, rgb(251, 248, 240), 1280, rgb(238, 228, 214)));
-    decoTiles(c, 7, 10, 0.35f, false, 60, 150, -40, 260);
-    decoTiles(c, 11, 4, 0.3f, false, 50, 110, 1020, 1180);
+    decoTiles(c, 7, 6, 0.35f, false, 50, 110, -30, 300);
     c.fillAll(radial(360, 640, 900, Col{0, 0, 0, 0}, Col{0.3f, 0.2f, 0.1f, 0.12f}));
     c.grain(0.012f, 3);
     return c;
@@ -441,12 +447,12 @@ Canvas bgStart()
     c.fillAll(vgrad(0, rgb(255, 240, 214), 1280, rgb(244, 196, 160)));
     c.fillAll(radial(360, 300, 700, Col{1, 1, 1, 0.45f}, Col{1, 1, 1, 0}));
     Rng rng(5);
-    for (int i = 0; i < 14; ++i) {
-        float r = rng.range(30, 120);
-        c.fill(circle(rng.range(0, 720), rng.range(0, 1280), r), Col{1, 1, 1, rng.range(0.06f, 0.14f)});
+    for (int i = 0; i < 12; ++i) {
+        float r = rng.range(30, 110);
+        float x = (i % 3 + rng.range(0.1f, 0.9f)) * 240, y = (i / 3 + rng.range(0.1f, 0.9f)) * 320;
+        c.fill(circle(x, y, r), Col{1, 1, 1, rng.range(0.06f, 0.13f)});
     }
     decoTiles(c, 21, 9, 0.22f, true, 50, 120, -30, 1300);
-    c.grain(0.012f, 4);
     return c;
 }
 
@@ -460,10 +466,9 @@ Canvas bgOver()
         float a = i * kPi / 6 + 0.2f;
         float x2 = 360 + std::cos(a) * 1400, y2 = 380 + std::sin(a) * 1400;
         float x3 = 360 + std::cos(a + 0.12f) * 1400, y3 = 380 + std::sin(a + 0.12f) * 1400;
-        c.fill(polygon({360, 380, x2, y2, x3, y3}), radial(360, 380, 900, Col{1, 0.9f, 0.7f, 0.07f}, Col{1, 0.9f, 0.7f, 0}));
+        c.fill(polygon({360, 380, x2, y2, x3, y3}), radial(360, 380, 900, Col{1, 0.9f, 0.7f, 0.045f}, Col{1, 0.9f, 0.7f, 0}));
     }
     decoTiles(c, 31, 10, 0.14f, true, 40, 100, -30, 1300);
-    c.grain(0.015f, 5);
     return c;
 }
 
@@ -473,7 +478,6 @@ Canvas bgRank()
     c.fillAll(vgrad(0, rgb(128, 106, 90), 1280, rgb(70, 57, 49)));
     c.fillAll(radial(360, 120, 700, Col{1.0f, 0.85f, 0.6f, 0.22f}, Col{1.0f, 0.85f, 0.6f, 0}));
     decoTiles(c, 41, 8, 0.08f, false, 50, 120, -30, 1300);
-    c.grain(0.015f, 6);
     return c;
 }
 
@@ -484,7 +488,6 @@ Canvas bgGuide(const Col& accent)
     c.fill(roundRect(-40, -60, 800, 260, 60), vgrad(-60, shade(accent, 0.1f), 200, shade(accent, -0.08f)));
     c.fill(roundRect(-40, 170, 800, 12, 6), withAlpha(shade(accent, -0.3f), 0.25f));
     decoTiles(c, 51, 5, 0.12f, false, 50, 110, -30, 160);
-    c.grain(0.01f, 7);
     return c;
 }
 

@@ -7,11 +7,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -39,22 +45,42 @@ int main(int argc, char** argv)
 
     auto t0 = std::chrono::steady_clock::now();
     std::filesystem::path root(argv[1]);
-    int failed = 0;
-    for (const Output& o : cat.items()) {
-        std::filesystem::path full = root / o.path;
-        std::error_code ec;
-        std::filesystem::create_directories(full.parent_path(), ec);
-        if (ec || !o.write(full.string())) {
-            std::fprintf(stderr, "zolt-resgen: failed to write %s %s\n", full.string().c_str(),
-                         ec ? ec.message().c_str() : SDL_GetError());
-            ++failed;
+    bool timing = std::getenv("ZOLT_RESGEN_TIMES") != nullptr;
+    const std::vector<Output>& items = cat.items();
+    std::atomic<size_t> next{0};
+    std::atomic<int> failed{0};
+    std::mutex printMutex;
+    // Every file is independent, so the pictures are drawn by a few worker threads.
+    auto worker = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < items.size();) {
+            const Output& o = items[i];
+            auto ti = std::chrono::steady_clock::now();
+            std::filesystem::path full = root / o.path;
+            std::error_code ec;
+            std::filesystem::create_directories(full.parent_path(), ec);
+            bool ok = !ec && o.write(full.string());
+            std::lock_guard<std::mutex> lock(printMutex);
+            if (!ok) {
+                std::fprintf(stderr, "zolt-resgen: failed to write %s %s\n", full.string().c_str(),
+                             ec ? ec.message().c_str() : SDL_GetError());
+                ++failed;
+            }
+            if (timing)
+                std::printf("%6.0f ms  %s\n",
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ti).count(),
+                            o.path.c_str());
         }
-    }
+        releaseThreadFonts();
+    };
+    unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned k = 0; k < n; ++k) pool.emplace_back(worker);
+    for (std::thread& t : pool) t.join();
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("zolt-resgen: %zu files (sounds as %s) into %s in %.1f s\n", cat.items().size() - failed,
+    std::printf("zolt-resgen: %zu files (sounds as %s) into %s in %.1f s\n", items.size() - failed.load(),
                 soundFormat(), root.string().c_str(), secs);
     closeFonts();
     IMG_Quit();
     SDL_Quit();
-    return failed ? 1 : 0;
+    return failed.load() ? 1 : 0;
 }
