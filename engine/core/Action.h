@@ -238,6 +238,7 @@ public:
     ~Spawn() override;
 protected:
     std::vector<Action*> m_steps;
+    double m_elapsed = 0;
 };
 
 // Runs the inner action n times.
@@ -281,11 +282,16 @@ public:
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsByTag(int tag, Node* target);
     void removeAllActionsFromTarget(Node* target);
+    // Drops the target's actions and its paused state (the node is being destroyed).
+    void forgetTarget(Node* target);
     Action* getActionByTag(int tag, Node* target) const;
     size_t getNumberOfRunningActionsInTarget(Node* target) const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
+    bool isTargetPaused(Node* target) const;
     void update(float dt);
+    // Same with the frame length in double (the director's loop uses this one).
+    void update(double dt);
 
 private:
     struct Impl;

@@ -85,7 +85,12 @@ private:
     Director();
     ~Director();
     struct Transition;
+    // Applies the scene change requested since the last frame (start of mainLoop).
     void setNextScene();
+    void requestScene(Scene* next, float fadeSeconds, const Color3B& fadeColor);
+    void finishTransition();
+    bool isInStack(Scene* s) const;
+    void resetState();
 
     Size m_designSize{720, 1280};
     Size m_frameSize{720, 1280};
@@ -98,6 +103,10 @@ private:
     std::vector<Scene*> m_stack;
     Transition* m_transition = nullptr;
     Node* m_overlay = nullptr;
+    // Requested scene change (retained), applied at the start of the next frame.
+    Scene* m_next = nullptr;
+    float m_nextFade = 0;
+    Color3B m_nextColor{0, 0, 0};
 
     bool m_stopped = false, m_paused = false, m_ended = false;
     unsigned long m_frames = 0;

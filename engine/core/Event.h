@@ -53,10 +53,15 @@ public:
     void setEnabled(bool on) { m_enabled = on; }
     bool isEnabled() const { return m_enabled; }
 
+    // True while added to the dispatcher.
+    bool isRegistered() const { return m_registered; }
+
 protected:
     friend class EventDispatcher;
     Node* m_node = nullptr;
     bool m_enabled = true;
+    bool m_paused = false;      // the node is outside a running tree, or paused
+    bool m_registered = false;
 };
 
 class EventListenerTouchOneByOne : public EventListener {
@@ -106,6 +111,8 @@ public:
     void dispatchKeyReleased(int keyCode);
     // Forgets every claimed touch (scene change).
     void cancelAllTouches();
+    // Listeners currently added (tests, leak checks).
+    size_t getListenerCount() const;
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 // Intrusive reference counting and the auto-release pool that the director drains after every frame.
 #pragma once
+#include <cstddef>
 #include <new>
 #include <vector>
 

@@ -24,13 +24,18 @@ public:
                       const std::string& key);
     void unschedule(const std::string& key, void* target);
     bool isScheduled(const std::string& key, void* target) const;
+    // Unschedules everything of the target; its paused state stays.
     void unscheduleAllForTarget(void* target);
+    // Same, and forgets the paused state too (the target is being destroyed).
+    void forgetTarget(void* target);
     void pauseTarget(void* target);
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
 
     // One frame: updates first, then timers. Callbacks may (un)schedule anything, themselves included.
     void update(float dt);
+    // Same with the frame length in double (the director's loop uses this one).
+    void update(double dt);
 
 private:
     struct Impl;

@@ -1,0 +1,807 @@
+// Actions and the action manager. Time is accounted in double; a finished step hands its leftover
+// time to the next one in the same frame, so chains end exactly on the frame where the sum of their
+// lengths is reached.
+#include "core/Action.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "core/Node.h"
+
+namespace ze {
+
+namespace {
+constexpr double kEpsilon = 1e-9;
+
+template <class T>
+T* autoreleased(T* p) {
+    if (p) p->autorelease();
+    return p;
+}
+}  // namespace
+
+// --- Action -------------------------------------------------------------------------------------
+
+void Action::startWithTarget(Node* target) { m_target = target; }
+
+void Action::stop() { m_target = nullptr; }
+
+// --- ActionInterval -----------------------------------------------------------------------------
+
+bool ActionInterval::initWithDuration(double d) {
+    m_duration = d > 0 ? d : 0;
+    return true;
+}
+
+void ActionInterval::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_elapsed = 0;
+    m_done = false;
+}
+
+double ActionInterval::step(double dt) {
+    if (m_done) return dt;
+    m_elapsed += dt;
+    if (m_elapsed >= m_duration - kEpsilon) {
+        m_done = true;
+        update(1.0f);
+        double left = m_elapsed - m_duration;
+        return left > 0 ? left : 0;
+    }
+    update(float(m_elapsed / m_duration));
+    return 0;
+}
+
+bool ActionInterval::isDone() const { return m_done; }
+
+// --- MoveTo / MoveBy ----------------------------------------------------------------------------
+
+MoveTo* MoveTo::create(float duration, const Vec2& to) {
+    auto* a = new (std::nothrow) MoveTo();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->m_end = to;
+    return autoreleased(a);
+}
+
+void MoveTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_start = target->getPosition();
+}
+
+void MoveTo::update(float t) {
+    if (!m_target) return;
+    if (t >= 1) m_target->setPosition(m_end);
+    else m_target->setPosition(m_start + (m_end - m_start) * t);
+}
+
+MoveTo* MoveTo::clone() const {
+    auto* a = MoveTo::create(float(m_duration), m_end);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    auto* a = new (std::nothrow) MoveBy();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->m_delta = delta;
+    return autoreleased(a);
+}
+
+void MoveBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_start = target->getPosition();
+}
+
+void MoveBy::update(float t) {
+    if (m_target) m_target->setPosition(m_start + m_delta * t);
+}
+
+MoveBy* MoveBy::clone() const {
+    auto* a = MoveBy::create(float(m_duration), m_delta);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+// --- ScaleTo / ScaleBy --------------------------------------------------------------------------
+
+ScaleTo* ScaleTo::create(float duration, float s) { return create(duration, s, s); }
+
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
+    auto* a = new (std::nothrow) ScaleTo();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->m_endX = sx;
+    a->m_endY = sy;
+    return autoreleased(a);
+}
+
+void ScaleTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_startX = target->getScaleX();
+    m_startY = target->getScaleY();
+}
+
+void ScaleTo::update(float t) {
+    if (!m_target) return;
+    if (t >= 1) m_target->setScale(m_endX, m_endY);
+    else m_target->setScale(m_startX + (m_endX - m_startX) * t, m_startY + (m_endY - m_startY) * t);
+}
+
+ScaleTo* ScaleTo::clone() const {
+    auto* a = ScaleTo::create(float(m_duration), m_endX, m_endY);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+ScaleBy* ScaleBy::create(float duration, float s) { return create(duration, s, s); }
+
+ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
+    auto* a = new (std::nothrow) ScaleBy();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->m_byX = sx;
+    a->m_byY = sy;
+    return autoreleased(a);
+}
+
+void ScaleBy::startWithTarget(Node* target) {
+    ScaleTo::startWithTarget(target);
+    m_endX = m_startX * m_byX;
+    m_endY = m_startY * m_byY;
+}
+
+ScaleBy* ScaleBy::clone() const {
+    auto* a = ScaleBy::create(float(m_duration), m_byX, m_byY);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+// --- SkewBy -------------------------------------------------------------------------------------
+
+SkewBy* SkewBy::create(float duration, float dx, float dy) {
+    auto* a = new (std::nothrow) SkewBy();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->m_deltaX = dx;
+    a->m_deltaY = dy;
+    return autoreleased(a);
+}
+
+void SkewBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_startX = target->getSkewX();
+    m_startY = target->getSkewY();
+}
+
+void SkewBy::update(float t) {
+    if (!m_target) return;
+    m_target->setSkewX(m_startX + m_deltaX * t);
+    m_target->setSkewY(m_startY + m_deltaY * t);
+}
+
+SkewBy* SkewBy::clone() const {
+    auto* a = SkewBy::create(float(m_duration), m_deltaX, m_deltaY);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+// --- FadeTo / FadeIn / FadeOut ------------------------------------------------------------------
+
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    auto* a = new (std::nothrow) FadeTo();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->m_to = opacity;
+    return autoreleased(a);
+}
+
+void FadeTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_from = target->getOpacity();
+}
+
+void FadeTo::update(float t) {
+    if (!m_target) return;
+    float v = float(m_from) + (float(m_to) - float(m_from)) * t;
+    m_target->setOpacity(uint8_t(std::lround(std::min(255.0f, std::max(0.0f, v)))));
+}
+
+FadeTo* FadeTo::clone() const {
+    auto* a = FadeTo::create(float(m_duration), m_to);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+FadeIn* FadeIn::create(float duration) {
+    auto* a = new (std::nothrow) FadeIn();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->m_to = 255;
+    return autoreleased(a);
+}
+
+FadeIn* FadeIn::clone() const {
+    auto* a = FadeIn::create(float(m_duration));
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+FadeOut* FadeOut::create(float duration) {
+    auto* a = new (std::nothrow) FadeOut();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->m_to = 0;
+    return autoreleased(a);
+}
+
+FadeOut* FadeOut::clone() const {
+    auto* a = FadeOut::create(float(m_duration));
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+// --- DelayTime ----------------------------------------------------------------------------------
+
+DelayTime* DelayTime::create(float duration) {
+    auto* a = new (std::nothrow) DelayTime();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    return autoreleased(a);
+}
+
+DelayTime* DelayTime::clone() const {
+    auto* a = DelayTime::create(float(m_duration));
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+// --- instant actions ----------------------------------------------------------------------------
+
+void ActionInstant::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_done = false;
+}
+
+double ActionInstant::step(double dt) {
+    if (!m_done) {
+        m_done = true;
+        if (m_target) execute();
+    }
+    return dt;
+}
+
+CallFunc* CallFunc::create(const std::function<void()>& fn) {
+    auto* a = new (std::nothrow) CallFunc();
+    if (!a) return nullptr;
+    a->m_fn = fn;
+    return autoreleased(a);
+}
+
+void CallFunc::execute() {
+    if (!m_fn) return;
+    // The callback may stop this very action (and so drop the last reference to it).
+    retain();
+    std::function<void()> fn = m_fn;
+    fn();
+    release();
+}
+
+CallFunc* CallFunc::clone() const {
+    auto* a = CallFunc::create(m_fn);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+Place* Place::create(const Vec2& pos) {
+    auto* a = new (std::nothrow) Place();
+    if (!a) return nullptr;
+    a->m_pos = pos;
+    return autoreleased(a);
+}
+
+void Place::execute() { m_target->setPosition(m_pos); }
+
+Place* Place::clone() const {
+    auto* a = Place::create(m_pos);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+Show* Show::create() { return autoreleased(new (std::nothrow) Show()); }
+void Show::execute() { m_target->setVisible(true); }
+Show* Show::clone() const {
+    auto* a = Show::create();
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+Hide* Hide::create() { return autoreleased(new (std::nothrow) Hide()); }
+void Hide::execute() { m_target->setVisible(false); }
+Hide* Hide::clone() const {
+    auto* a = Hide::create();
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+RemoveSelf* RemoveSelf::create() { return autoreleased(new (std::nothrow) RemoveSelf()); }
+void RemoveSelf::execute() { m_target->removeFromParentAndCleanup(true); }
+RemoveSelf* RemoveSelf::clone() const {
+    auto* a = RemoveSelf::create();
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+// --- Sequence -----------------------------------------------------------------------------------
+
+Sequence* Sequence::create(const std::vector<Action*>& steps) {
+    auto* a = new (std::nothrow) Sequence();
+    if (!a) return nullptr;
+    for (Action* s : steps) {
+        if (!s) continue;
+        s->retain();
+        a->m_steps.push_back(s);
+    }
+    return autoreleased(a);
+}
+
+Sequence::~Sequence() {
+    for (Action* s : m_steps) s->release();
+}
+
+void Sequence::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_index = 0;
+    m_started = true;
+    if (!m_steps.empty()) m_steps[0]->startWithTarget(target);
+}
+
+double Sequence::step(double dt) {
+    double left = dt;
+    while (m_index < m_steps.size()) {
+        Action* s = m_steps[m_index];
+        left = s->step(left);
+        if (!m_target) return 0;  // a step stopped us (a callback stopping the node's actions)
+        if (!s->isDone()) return 0;
+        s->stop();
+        ++m_index;
+        if (m_index < m_steps.size()) m_steps[m_index]->startWithTarget(m_target);
+    }
+    return left;
+}
+
+bool Sequence::isDone() const { return m_started && m_index >= m_steps.size(); }
+
+void Sequence::stop() {
+    if (m_target && m_index < m_steps.size()) m_steps[m_index]->stop();
+    Action::stop();
+}
+
+Sequence* Sequence::clone() const {
+    std::vector<Action*> copies;
+    copies.reserve(m_steps.size());
+    for (Action* s : m_steps) copies.push_back(s->clone());
+    auto* a = Sequence::create(copies);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+double Sequence::getDuration() const {
+    double sum = 0;
+    for (Action* s : m_steps) {
+        double d = s->getDuration();
+        if (d < 0) return -1;
+        sum += d;
+    }
+    return sum;
+}
+
+// --- Spawn --------------------------------------------------------------------------------------
+
+Spawn* Spawn::create(const std::vector<Action*>& steps) {
+    auto* a = new (std::nothrow) Spawn();
+    if (!a) return nullptr;
+    for (Action* s : steps) {
+        if (!s) continue;
+        s->retain();
+        a->m_steps.push_back(s);
+    }
+    return autoreleased(a);
+}
+
+Spawn::~Spawn() {
+    for (Action* s : m_steps) s->release();
+}
+
+void Spawn::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_elapsed = 0;
+    for (Action* s : m_steps) s->startWithTarget(target);
+}
+
+double Spawn::step(double dt) {
+    m_elapsed += dt;
+    bool all = true;
+    for (Action* s : m_steps) {
+        if (s->isDone()) continue;
+        s->step(dt);
+        if (!m_target) return 0;
+        if (s->isDone()) s->stop();
+        else all = false;
+    }
+    if (!all) return 0;
+    double left = m_elapsed - getDuration();
+    return left > 0 ? left : 0;
+}
+
+bool Spawn::isDone() const {
+    for (Action* s : m_steps)
+        if (!s->isDone()) return false;
+    return true;
+}
+
+void Spawn::stop() {
+    if (m_target)
+        for (Action* s : m_steps)
+            if (!s->isDone()) s->stop();
+    Action::stop();
+}
+
+Spawn* Spawn::clone() const {
+    std::vector<Action*> copies;
+    for (Action* s : m_steps) copies.push_back(s->clone());
+    auto* a = Spawn::create(copies);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+double Spawn::getDuration() const {
+    double longest = 0;
+    for (Action* s : m_steps) {
+        double d = s->getDuration();
+        if (d < 0) return -1;
+        longest = std::max(longest, d);
+    }
+    return longest;
+}
+
+// --- Repeat / RepeatForever ---------------------------------------------------------------------
+
+Repeat* Repeat::create(Action* inner, unsigned times) {
+    if (!inner) return nullptr;
+    auto* a = new (std::nothrow) Repeat();
+    if (!a) return nullptr;
+    inner->retain();
+    a->m_inner = inner;
+    a->m_times = times;
+    return autoreleased(a);
+}
+
+Repeat::~Repeat() {
+    if (m_inner) m_inner->release();
+}
+
+void Repeat::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_done = 0;
+    if (m_times > 0) m_inner->startWithTarget(target);
+}
+
+double Repeat::step(double dt) {
+    double left = dt;
+    while (m_done < m_times) {
+        left = m_inner->step(left);
+        if (!m_target) return 0;
+        if (!m_inner->isDone()) return 0;
+        m_inner->stop();
+        ++m_done;
+        if (m_done < m_times) m_inner->startWithTarget(m_target);
+    }
+    return left;
+}
+
+bool Repeat::isDone() const { return m_done >= m_times; }
+
+void Repeat::stop() {
+    if (m_target && m_done < m_times) m_inner->stop();
+    Action::stop();
+}
+
+Repeat* Repeat::clone() const {
+    auto* a = Repeat::create(m_inner->clone(), m_times);
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+double Repeat::getDuration() const {
+    double d = m_inner->getDuration();
+    return d < 0 ? -1 : d * m_times;
+}
+
+RepeatForever* RepeatForever::create(Action* inner) {
+    if (!inner) return nullptr;
+    auto* a = new (std::nothrow) RepeatForever();
+    if (!a) return nullptr;
+    inner->retain();
+    a->m_inner = inner;
+    return autoreleased(a);
+}
+
+RepeatForever::~RepeatForever() {
+    if (m_inner) m_inner->release();
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_inner->startWithTarget(target);
+}
+
+double RepeatForever::step(double dt) {
+    double left = dt;
+    for (;;) {
+        left = m_inner->step(left);
+        if (!m_target) return 0;
+        if (!m_inner->isDone()) return 0;
+        m_inner->stop();
+        m_inner->startWithTarget(m_target);
+        // A zero-length body runs once per frame rather than looping without end.
+        if (left <= 0 || m_inner->getDuration() <= 0) return 0;
+    }
+}
+
+void RepeatForever::stop() {
+    if (m_target) m_inner->stop();
+    Action::stop();
+}
+
+RepeatForever* RepeatForever::clone() const {
+    auto* a = RepeatForever::create(m_inner->clone());
+    if (a) a->setTag(m_tag);
+    return a;
+}
+
+// --- ActionManager ------------------------------------------------------------------------------
+// Removals during a frame null the slot and the frame's end compacts; actions and entries added
+// during a frame wait for the next one. Each target keeps its entry (and its paused state) until it
+// is cleaned up or destroyed.
+
+struct ActionManager::Impl {
+    struct Entry {
+        Node* target;
+        std::vector<Action*> actions;
+        bool paused;
+        bool dead;
+    };
+    std::unordered_map<Node*, Entry*> map;
+    std::vector<Entry*> list;
+    int updating = 0;
+    bool needsSweep = false;
+
+    Entry* find(Node* t) const {
+        auto it = map.find(t);
+        return it == map.end() ? nullptr : it->second;
+    }
+    Entry* findOrCreate(Node* t, bool paused) {
+        if (Entry* e = find(t)) return e;
+        auto* e = new Entry{t, {}, paused, false};
+        map.emplace(t, e);
+        list.push_back(e);
+        return e;
+    }
+    // Drops the action at slot i (already stopped or finished).
+    void detach(Entry* e, size_t i) {
+        Action* a = e->actions[i];
+        if (updating) {
+            e->actions[i] = nullptr;
+            needsSweep = true;
+        } else {
+            e->actions.erase(e->actions.begin() + long(i));
+        }
+        a->release();
+    }
+    void killEntry(Entry* e) {
+        map.erase(e->target);
+        e->dead = true;
+        if (updating) {
+            needsSweep = true;
+        } else {
+            list.erase(std::remove(list.begin(), list.end(), e), list.end());
+            delete e;
+        }
+    }
+    void sweep() {
+        if (!needsSweep) return;
+        needsSweep = false;
+        auto end = std::remove_if(list.begin(), list.end(), [](Entry* e) {
+            if (e->dead) {
+                delete e;
+                return true;
+            }
+            e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+            return false;
+        });
+        list.erase(end, list.end());
+    }
+    struct Guard {
+        Impl& m;
+        explicit Guard(Impl& m_) : m(m_) { ++m.updating; }
+        ~Guard() {
+            if (--m.updating == 0) m.sweep();
+        }
+    };
+};
+
+ActionManager::ActionManager() : m_impl(new Impl) {}
+
+ActionManager::~ActionManager() {
+    for (auto* e : m_impl->list) {
+        for (Action* a : e->actions)
+            if (a) a->release();
+        delete e;
+    }
+    delete m_impl;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return;
+    Impl& m = *m_impl;
+    Impl::Guard guard(m);
+    Impl::Entry* e = m.findOrCreate(target, paused);
+    if (std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end()) return;
+    action->retain();
+    e->actions.push_back(action);
+    size_t slot = e->actions.size() - 1;
+    target->retain();
+    action->retain();
+    action->startWithTarget(target);
+    // Zero-length steps at the start apply now, not one frame later.
+    action->step(0);
+    if (!e->dead && slot < e->actions.size() && e->actions[slot] == action && action->isDone()) {
+        action->stop();
+        m.detach(e, slot);
+    }
+    action->release();
+    target->release();
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    Impl& m = *m_impl;
+    auto scan = [&](Impl::Entry* e) {
+        for (size_t i = 0; i < e->actions.size(); ++i) {
+            if (e->actions[i] != action) continue;
+            action->stop();
+            m.detach(e, i);
+            return true;
+        }
+        return false;
+    };
+    if (Node* t = action->getTarget()) {
+        if (Impl::Entry* e = m.find(t))
+            if (scan(e)) return;
+    }
+    for (Impl::Entry* e : m.list)
+        if (!e->dead && scan(e)) return;
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Impl::Entry* e = m_impl->find(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        Action* a = e->actions[i];
+        if (a && a->getTag() == tag) {
+            a->stop();
+            m_impl->detach(e, i);
+            return;
+        }
+    }
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    Impl::Entry* e = m_impl->find(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size();) {
+        Action* a = e->actions[i];
+        if (a && a->getTag() == tag) {
+            size_t before = e->actions.size();
+            a->stop();
+            m_impl->detach(e, i);
+            if (e->actions.size() < before) continue;  // erased in place: same index again
+        }
+        ++i;
+    }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Impl::Entry* e = m_impl->find(target);
+    if (!e) return;
+    Impl::Guard guard(*m_impl);  // slots are nulled, and compacted once nobody iterates
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        Action* a = e->actions[i];
+        if (!a) continue;
+        e->actions[i] = nullptr;
+        m_impl->needsSweep = true;
+        a->stop();
+        a->release();
+    }
+}
+
+void ActionManager::forgetTarget(Node* target) {
+    Impl::Entry* e = m_impl->find(target);
+    if (!e) return;
+    Impl::Guard guard(*m_impl);
+    // Unmapped first: a node made later at the same address must not inherit this entry.
+    m_impl->map.erase(target);
+    e->dead = true;
+    m_impl->needsSweep = true;
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        Action* a = e->actions[i];
+        if (!a) continue;
+        e->actions[i] = nullptr;
+        a->stop();
+        a->release();
+    }
+}
+
+Action* ActionManager::getActionByTag(int tag, Node* target) const {
+    Impl::Entry* e = m_impl->find(target);
+    if (!e) return nullptr;
+    for (Action* a : e->actions)
+        if (a && a->getTag() == tag && !a->isDone()) return a;
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(Node* target) const {
+    Impl::Entry* e = m_impl->find(target);
+    if (!e) return 0;
+    size_t n = 0;
+    for (Action* a : e->actions)
+        if (a) ++n;
+    return n;
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (!target) return;
+    m_impl->findOrCreate(target, true)->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Impl::Entry* e = m_impl->find(target)) e->paused = false;
+}
+
+bool ActionManager::isTargetPaused(Node* target) const {
+    Impl::Entry* e = m_impl->find(target);
+    return e && e->paused;
+}
+
+void ActionManager::update(float dt) { update(double(dt)); }
+
+void ActionManager::update(double dt) {
+    Impl& m = *m_impl;
+    Impl::Guard guard(m);
+    const size_t n = m.list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Impl::Entry* e = m.list[i];
+        if (e->dead || e->paused || e->actions.empty()) continue;
+        Node* target = e->target;
+        target->retain();  // a step may remove (and so release) the node
+        const size_t na = e->actions.size();
+        for (size_t j = 0; j < na; ++j) {
+            if (e->dead || e->paused) break;
+            Action* a = e->actions[j];
+            if (!a) continue;
+            a->retain();
+            a->step(dt);
+            if (!e->dead && e->actions[j] == a && a->isDone()) {
+                a->stop();
+                m.detach(e, j);
+            }
+            a->release();
+        }
+        target->release();
+    }
+}
+
+}  // namespace ze
