@@ -1,8 +1,13 @@
 // The application delegate the engine calls at launch and when the app leaves or returns to the
 // foreground, and the runner that drives frames from a backend.
 #pragma once
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "backend/Backend.h"
 
 namespace ze {
 
@@ -22,9 +27,9 @@ struct EngineConfig {
     int windowWidth = 450, windowHeight = 800;
     unsigned long seed = 0;
     bool hasSeed = false;
+    // Headless runs get the silent recording audio backend, windowed ones the mixer.
+    bool headless = false;
 };
-
-class Backend;
 
 // Owns the frame loop of one process.
 class Engine {
@@ -47,11 +52,36 @@ public:
     // Flushes settings and pending work; called before exit.
     void shutdown();
 
+    // Queues an input event as if the backend had delivered it; the next stepFrame routes it
+    // (the driver's touches, keys and text go this way).
+    void postEvent(const InputEvent& ev);
+    // Routes one event at once: touches to the dispatcher (dropped during a transition), keys and
+    // text to the attached text field or the key listeners, lifecycle to the delegate.
+    void routeEvent(const InputEvent& ev);
+    // Work that must run before the process exits (the game's pending saves); run by shutdown()
+    // in order of registration, before settings are flushed.
+    void addShutdownHook(std::function<void()> fn);
+    const EngineConfig& getConfig() const { return m_config; }
+    // Frames presented by the current loop (the first one marks the end of start-up).
+    unsigned long getPresentedFrames() const { return m_presented; }
+    // True once the window was closed or the driver read `quit`.
+    bool isQuitRequested() const { return m_quit; }
+
 private:
     Engine() = default;
+    ~Engine();
+
     Application* m_app = nullptr;
     Backend* m_backend = nullptr;
     bool m_background = false;
+
+    EngineConfig m_config;
+    std::unique_ptr<Backend> m_ownedBackend;
+    std::deque<InputEvent> m_pending;
+    std::vector<std::function<void()>> m_shutdownHooks;
+    bool m_shutDown = false;
+    bool m_quit = false;
+    unsigned long m_presented = 0;
 };
 
 }  // namespace ze

@@ -1,0 +1,459 @@
+// The automation driver of `zolt --headless`: one command per line, executed before the next is
+// read; queries answer with one JSON object per line and standard output is flushed after each.
+#include "driver/Driver.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "backend/Backend.h"
+#include "core/ClippingNode.h"
+#include "core/Director.h"
+#include "core/DrawNode.h"
+#include "core/Label.h"
+#include "core/Menu.h"
+#include "core/Node.h"
+#include "core/Scene.h"
+#include "core/Sprite.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "render/Canvas.h"
+#include "ui/TextInput.h"
+#include "ui/Widget.h"
+#include "ui/Widgets.h"
+
+namespace ze {
+
+namespace {
+
+const double kFrame = 1.0 / 60;
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+std::function<void()>& quitHook() {
+    static std::function<void()> s_hook;
+    return s_hook;
+}
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> splitWords(const std::string& s) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        size_t j = i;
+        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+        if (j > i) out.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+bool parseNumber(const std::string& s, double* out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool parseInteger(const std::string& s, long* out) {
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || end == s.c_str() || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+
+void writeNumber(JsonWriter& w, float v) {
+    // Two decimals are plenty for design units and keep the lines short.
+    double r = std::round((double)v * 100.0) / 100.0;
+    if (r == 0) r = 0;  // no "-0.0"
+    if (r == std::floor(r) && std::fabs(r) < 1e9) w.Int64((int64_t)r);
+    else w.Double(r);
+}
+
+// Text shown by the node, when it is a kind that shows one.
+bool nodeText(Node* node, std::string* text) {
+    if (auto* field = dynamic_cast<TextInput*>(node)) { *text = field->getText(); return true; }
+    if (auto* label = dynamic_cast<Label*>(node)) { *text = label->getString(); return true; }
+    if (auto* t = dynamic_cast<ui::Text*>(node)) { *text = t->getString(); return true; }
+    if (auto* b = dynamic_cast<ui::Button*>(node)) { *text = b->getTitleText(); return true; }
+    return false;
+}
+
+// World-space box of the node's content rectangle.
+Rect worldBox(Node* node) {
+    const Size& cs = node->getContentSize();
+    Affine t = node->getNodeToWorldTransform();
+    Vec2 p[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(cs.width, 0)), t.apply(Vec2(0, cs.height)),
+                 t.apply(Vec2(cs.width, cs.height))};
+    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+    for (const Vec2& q : p) {
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+void writeNodeFields(JsonWriter& w, Node* node) {
+    Rect box = worldBox(node);
+    w.Key("name");
+    w.String(node->getName().c_str(), (rapidjson::SizeType)node->getName().size());
+    w.Key("type");
+    std::string type = Driver::typeName(node);
+    w.String(type.c_str(), (rapidjson::SizeType)type.size());
+    w.Key("visible");
+    w.Bool(node->isVisibleInTree());
+    w.Key("x");
+    writeNumber(w, box.getMidX());
+    w.Key("y");
+    writeNumber(w, box.getMidY());
+    w.Key("w");
+    writeNumber(w, box.size.width);
+    w.Key("h");
+    writeNumber(w, box.size.height);
+    std::string text;
+    w.Key("text");
+    if (nodeText(node, &text)) w.String(text.c_str(), (rapidjson::SizeType)text.size());
+    else w.Null();
+}
+
+void writeTree(JsonWriter& w, Node* node, bool recursive) {
+    w.StartObject();
+    writeNodeFields(w, node);
+    w.Key("tag");
+    w.Int(node->getTag());
+    w.Key("z");
+    w.Int(node->getLocalZOrder());
+    if (recursive) {
+        w.Key("children");
+        w.StartArray();
+        for (Node* child : node->getChildren()) writeTree(w, child, true);
+        w.EndArray();
+    }
+    w.EndObject();
+}
+
+// Visits the subtree in drawing order (negative z children, the node, then the rest).
+void visitInDrawOrder(Node* node, const std::function<void(Node*)>& fn) {
+    const std::vector<Node*>& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) visitInDrawOrder(children[i], fn);
+    fn(node);
+    for (; i < children.size(); ++i) visitInDrawOrder(children[i], fn);
+}
+
+std::string jsonNotFound(const std::string& name) {
+    rapidjson::StringBuffer buf;
+    JsonWriter w(buf);
+    w.StartObject();
+    w.Key("name");
+    w.String(name.c_str(), (rapidjson::SizeType)name.size());
+    w.Key("found");
+    w.Bool(false);
+    w.EndObject();
+    return buf.GetString();
+}
+
+}  // namespace
+
+Driver::Driver(std::istream& in, std::ostream& out) : m_in(in), m_out(out) {}
+
+void Driver::setQuitHook(std::function<void()> fn) { quitHook() = std::move(fn); }
+
+std::string Driver::typeName(Node* node) {
+    if (!node) return "null";
+    // Most derived kinds first: a game's own subclass reports the engine kind it extends.
+    if (dynamic_cast<TextInput*>(node)) return "TextInput";
+    if (dynamic_cast<Label*>(node)) return "Label";
+    if (dynamic_cast<ui::Button*>(node)) return "Button";
+    if (dynamic_cast<ui::Text*>(node)) return "Text";
+    if (dynamic_cast<ui::ImageView*>(node)) return "ImageView";
+    if (dynamic_cast<ui::PageView*>(node)) return "PageView";
+    if (dynamic_cast<ui::ScrollView*>(node)) return "ScrollView";
+    if (dynamic_cast<ui::Layout*>(node)) return "Layout";
+    if (dynamic_cast<ui::Widget*>(node)) return "Widget";
+    if (dynamic_cast<MenuItemImage*>(node)) return "MenuItemImage";
+    if (dynamic_cast<Menu*>(node)) return "Menu";
+    if (dynamic_cast<Sprite*>(node)) return "Sprite";
+    if (dynamic_cast<LayerColor*>(node)) return "LayerColor";
+    if (dynamic_cast<Layer*>(node)) return "Layer";
+    if (dynamic_cast<Scene*>(node)) return "Scene";
+    if (dynamic_cast<ClippingNode*>(node)) return "ClippingNode";
+    if (dynamic_cast<DrawNode*>(node)) return "DrawNode";
+    return "Node";
+}
+
+std::string Driver::nodeToJson(Node* node, bool recursive) {
+    if (!node) return "null";
+    rapidjson::StringBuffer buf;
+    JsonWriter w(buf);
+    writeTree(w, node, recursive);
+    return buf.GetString();
+}
+
+Node* Driver::findFrontMost(const std::string& name, bool visibleOnly) {
+    Director* d = Director::getInstance();
+    Node* found = nullptr;
+    auto match = [&](Node* n) {
+        if (n->getName() == name && (!visibleOnly || n->isVisibleInTree())) found = n;
+    };
+    if (Node* scene = d->getRunningScene()) visitInDrawOrder(scene, match);
+    // The overlay (host toasts and dialogs) is drawn above the scene.
+    if (Node* overlay = d->getOverlay()) visitInDrawOrder(overlay, match);
+    return found;
+}
+
+void Driver::answer(const std::string& json) {
+    m_out << json << '\n';
+    m_out.flush();
+}
+
+void Driver::error(const std::string& message) {
+    rapidjson::StringBuffer buf;
+    JsonWriter w(buf);
+    w.StartObject();
+    w.Key("error");
+    w.String(message.c_str(), (rapidjson::SizeType)message.size());
+    w.EndObject();
+    answer(buf.GetString());
+}
+
+void Driver::frames(long n) {
+    Engine* engine = Engine::getInstance();
+    Director* d = Director::getInstance();
+    for (long i = 0; i < n && !d->isEnded(); ++i) engine->stepFrame(kFrame);
+}
+
+void Driver::touch(int kind, float x, float y) {
+    InputEvent ev;
+    ev.kind = kind == 0 ? InputEvent::Kind::TouchDown
+                        : kind == 1 ? InputEvent::Kind::TouchMove : InputEvent::Kind::TouchUp;
+    ev.id = 0;
+    ev.point = Vec2(x, y);
+    Engine::getInstance()->postEvent(ev);
+    frames(1);
+}
+
+int Driver::run() {
+    std::string line;
+    while (std::getline(m_in, line)) {
+        if (!execute(line)) break;
+    }
+    return 0;
+}
+
+bool Driver::execute(const std::string& rawLine) {
+    std::string line = trim(rawLine);
+    if (line.empty() || line[0] == '#') return !Director::getInstance()->isEnded();
+
+    size_t sp = line.find_first_of(" \t");
+    std::string cmd = line.substr(0, sp);
+    std::string rest = sp == std::string::npos ? "" : trim(line.substr(sp));
+    // A trailing comment, except in typed text, which is taken as it is.
+    if (cmd != "type") {
+        size_t hash = rest.find(" #");
+        if (hash == std::string::npos && !rest.empty() && rest[0] == '#') hash = 0;
+        if (hash != std::string::npos) rest = trim(rest.substr(0, hash));
+    }
+    std::vector<std::string> args = splitWords(rest);
+
+    auto needNumbers = [&](size_t count, double* out) -> bool {
+        if (args.size() != count) {
+            error(cmd + ": expected " + std::to_string(count) + " number(s)");
+            return false;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (!parseNumber(args[i], &out[i])) {
+                error(cmd + ": not a number: " + args[i]);
+                return false;
+            }
+        }
+        return true;
+    };
+
+    Engine* engine = Engine::getInstance();
+    Director* director = Director::getInstance();
+
+    if (cmd == "wait") {
+        double s;
+        if (!needNumbers(1, &s)) return true;
+        if (s < 0) { error("wait: negative time"); return true; }
+        frames(std::lround(s / kFrame));
+    } else if (cmd == "frames") {
+        long n;
+        if (args.size() != 1 || !parseInteger(args[0], &n) || n < 0) {
+            error("frames: expected a frame count");
+            return true;
+        }
+        frames(n);
+    } else if (cmd == "down" || cmd == "move" || cmd == "up") {
+        double p[2];
+        if (!needNumbers(2, p)) return true;
+        touch(cmd == "down" ? 0 : cmd == "move" ? 1 : 2, (float)p[0], (float)p[1]);
+    } else if (cmd == "tap") {
+        double p[2];
+        if (!needNumbers(2, p)) return true;
+        touch(0, (float)p[0], (float)p[1]);
+        touch(2, (float)p[0], (float)p[1]);
+    } else if (cmd == "swipe") {
+        double p[4];
+        if (!needNumbers(4, p)) return true;
+        touch(0, (float)p[0], (float)p[1]);
+        for (int i = 1; i <= 6; ++i) {
+            double t = i / 6.0;
+            touch(1, (float)(p[0] + (p[2] - p[0]) * t), (float)(p[1] + (p[3] - p[1]) * t));
+        }
+        touch(2, (float)p[2], (float)p[3]);
+    } else if (cmd == "tap-name") {
+        if (rest.empty()) { error("tap-name: expected a node name"); return true; }
+        Node* node = findFrontMost(rest, true);
+        if (!node) {
+            answer(jsonNotFound(rest));
+        } else {
+            Rect box = worldBox(node);
+            float x = box.getMidX(), y = box.getMidY();
+            rapidjson::StringBuffer buf;
+            JsonWriter w(buf);
+            w.StartObject();
+            w.Key("name");
+            w.String(rest.c_str(), (rapidjson::SizeType)rest.size());
+            w.Key("found");
+            w.Bool(true);
+            w.Key("x");
+            writeNumber(w, x);
+            w.Key("y");
+            writeNumber(w, y);
+            w.EndObject();
+            // The node may go away on the first frame: the place is taken before the touch.
+            touch(0, x, y);
+            touch(2, x, y);
+            answer(buf.GetString());
+        }
+    } else if (cmd == "key") {
+        long code;
+        if (args.size() != 1 || !parseInteger(args[0], &code)) {
+            error("key: expected an engine key code");
+            return true;
+        }
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::KeyUp;
+        ev.key = (int)code;
+        engine->postEvent(ev);
+        frames(1);
+    } else if (cmd == "type") {
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::Text;
+        // Everything after "type " as written, inner spaces included.
+        ev.text = sp == std::string::npos ? "" : rawLine.substr(rawLine.find(cmd) + cmd.size() + 1);
+        while (!ev.text.empty() && (ev.text.back() == '\r' || ev.text.back() == '\n')) ev.text.pop_back();
+        if (!TextInput::getAttached()) {
+            error("type: no text field is attached");
+            return true;
+        }
+        engine->postEvent(ev);
+        frames(1);
+    } else if (cmd == "background" || cmd == "foreground") {
+        InputEvent ev;
+        ev.kind = cmd == "background" ? InputEvent::Kind::Background : InputEvent::Kind::Foreground;
+        engine->postEvent(ev);
+        frames(1);
+    } else if (cmd == "get") {
+        if (rest.empty()) { error("get: expected a node name"); return true; }
+        Node* node = findFrontMost(rest, false);
+        if (!node) {
+            answer(jsonNotFound(rest));
+        } else {
+            rapidjson::StringBuffer buf;
+            JsonWriter w(buf);
+            w.StartObject();
+            Rect box = worldBox(node);
+            std::string text;
+            bool hasText = nodeText(node, &text);
+            std::string type = typeName(node);
+            w.Key("name");
+            w.String(rest.c_str(), (rapidjson::SizeType)rest.size());
+            w.Key("found");
+            w.Bool(true);
+            w.Key("type");
+            w.String(type.c_str(), (rapidjson::SizeType)type.size());
+            w.Key("visible");
+            w.Bool(node->isVisibleInTree());
+            w.Key("x");
+            writeNumber(w, box.getMidX());
+            w.Key("y");
+            writeNumber(w, box.getMidY());
+            w.Key("w");
+            writeNumber(w, box.size.width);
+            w.Key("h");
+            writeNumber(w, box.size.height);
+            w.Key("text");
+            if (hasText) w.String(text.c_str(), (rapidjson::SizeType)text.size());
+            else w.Null();
+            w.EndObject();
+            answer(buf.GetString());
+        }
+    } else if (cmd == "tree") {
+        Scene* scene = director->getRunningScene();
+        if (!scene) answer("{}");
+        else answer(nodeToJson(scene, true));
+    } else if (cmd == "settings") {
+        // Re-written so that the answer is always one line.
+        std::string json = Settings::getInstance()->toJson();
+        rapidjson::Document doc;
+        doc.Parse(json.c_str(), json.size());
+        if (doc.HasParseError() || !doc.IsObject()) {
+            error("settings: the store gave no object");
+            return true;
+        }
+        rapidjson::StringBuffer buf;
+        JsonWriter w(buf);
+        doc.Accept(w);
+        answer(buf.GetString());
+    } else if (cmd == "screenshot") {
+        if (rest.empty()) { error("screenshot: expected a file name"); return true; }
+        Canvas canvas((int)director->getWinSize().width, (int)director->getWinSize().height);
+        canvas.clear(Color4B(0, 0, 0, 255));
+        director->drawScene(canvas);
+        if (!canvas.savePNG(rest)) error("screenshot: cannot write " + rest);
+    } else if (cmd == "clock") {
+        std::string v = rest;
+        if (!v.empty() && v[0] == '+') v = v.substr(1);
+        double s;
+        if (!parseNumber(v, &s) || s < 0) {
+            error("clock: expected +SECONDS");
+            return true;
+        }
+        Clock::advance(s);
+    } else if (cmd == "quit") {
+        if (quitHook()) quitHook()();
+        engine->shutdown();
+        return false;
+    } else {
+        error("unknown command: " + cmd);
+    }
+    return !director->isEnded();
+}
+
+}  // namespace ze
