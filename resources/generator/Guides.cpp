@@ -49,7 +49,7 @@ Canvas guidePage(Lang l, const Col& accent, const char* mode, int index, int cou
     p.scene(c, l);
 
     // Text card under the picture.
-    Shape card = roundRect(36, 950, 648, 180, 26);
+    Shape card = roundRect(36, 936, 648, 204, 26);
     c.shadow(card, Col{0, 0, 0, 0.12f}, 8, 0, 4);
     c.fill(card, Col{1, 1, 1, 0.78f});
     TextStyle body;
@@ -59,12 +59,12 @@ Canvas guidePage(Lang l, const Col& accent, const char* mode, int index, int cou
     body.color = kText;
     const char* b = pick(l, p.zhBody, p.enBody);
     int lines = static_cast<int>(wrapText(b, body, 600).size());
-    while (lines > 3 && body.size > 22) {
+    while ((lines > 4 && body.size > 20) || (lines > 3 && body.size > 27)) {
         --body.size;
         lines = static_cast<int>(wrapText(b, body, 600).size());
     }
     float lh = body.size * 1.42f;
-    drawParagraph(c, b, body, 360, 1040 - lines * lh / 2, 600, lh);
+    drawParagraph(c, b, body, 360, 1038 - lines * lh / 2, 600, lh);
 
     TextStyle foot;
     foot.lang = l;
@@ -72,7 +72,7 @@ Canvas guidePage(Lang l, const Col& accent, const char* mode, int index, int cou
     foot.bold = false;
     foot.color = withAlpha(kText, 0.75f);
     drawText(c, index < count ? pick(l, "点击屏幕继续", "Tap to continue") : pick(l, "点击开始游戏", "Tap to play"), foot,
-             360, 1162);
+             360, 1172);
     return c;
 }
 
@@ -130,20 +130,31 @@ void strip(Canvas& c, const std::vector<int>& items, float y, float size)
 
 void newMark(Canvas& c, const Board& b, int col, int row) { highlightCell(c, b, col, row, kNew); }
 
-// A drawn finger path through cell centres.
-void pathLine(Canvas& c, const Board& b, const std::vector<std::pair<int, int>>& cells)
+// A drawn finger path through cell centres; the numbers of the tiles under it stay readable.
+void pathLine(Canvas& c, const Board& b, const std::vector<int>& vals, const std::vector<std::pair<int, int>>& cells)
 {
-    float w = b.cell * 0.16f;
-    Shape s = circle(b.cx(cells[0].first), b.cy(cells[0].second), w * 1.6f);
+    float w = b.cell * 0.1f;
+    Shape s = circle(b.cx(cells[0].first), b.cy(cells[0].second), w * 1.8f);
     for (size_t i = 1; i < cells.size(); ++i)
         s = unite(s, capsule(b.cx(cells[i - 1].first), b.cy(cells[i - 1].second), b.cx(cells[i].first),
                              b.cy(cells[i].second), w));
     c.shadow(s, Col{0, 0, 0, 0.3f}, 4, 0, 2);
-    c.fill(grow(s, 3), Col{1, 1, 1, 0.95f});
-    c.fill(s, kArrow);
+    c.fill(grow(s, 2.5f), Col{1, 1, 1, 0.9f});
+    c.fill(s, withAlpha(kArrow, 0.9f));
     auto last = cells.back();
-    c.fill(circle(b.cx(last.first), b.cy(last.second), w * 1.4f), Col{1, 1, 1, 0.95f});
-    c.fill(circle(b.cx(last.first), b.cy(last.second), w * 0.9f), kArrow);
+    c.fill(circle(b.cx(last.first), b.cy(last.second), w * 1.9f), Col{1, 1, 1, 0.95f});
+    c.fill(circle(b.cx(last.first), b.cy(last.second), w * 1.2f), kArrow);
+    for (auto p : cells) {
+        int v = vals[static_cast<size_t>(p.second) * b.cols + p.first];
+        if (v < 0) continue;
+        TextStyle st;
+        st.lang = Lang::En;
+        st.size = static_cast<int>(b.cell * 0.36f);
+        st.color = rgb(0, 0, 0);
+        st.outline = 2.5f;
+        st.outlineColor = Col{1, 1, 1, 0.95f};
+        drawText(c, std::to_string(tileValue(v)), st, b.cx(p.first), b.cy(p.second) - b.cell * 0.22f);
+    }
 }
 
 std::vector<Page> classicPages()
@@ -231,8 +242,8 @@ std::vector<Page> mergePages()
              auto ba = beforeAfter(c, l, 5, 5, before, after, 240);
              const Board& a = ba.first;
              highlightCell(c, a, 2, 2, kArrow);
-             drawArrow(c, a.cx(0) + 10, a.cy(2), a.cx(2) - 22, a.cy(2), 12, kArrow);
-             drawArrow(c, a.cx(2), a.cy(1) + 6, a.cx(2), a.cy(2) - 22, 12, kArrow);
+             drawArrow(c, a.cx(0) + a.cell * 0.42f, a.cy(2), a.cx(2) - a.cell * 0.05f, a.cy(2), 13, kArrow);
+             drawArrow(c, a.cx(2), a.cy(1) + a.cell * 0.42f, a.cx(2), a.cy(2) + a.cell * 0.1f, 13, kArrow);
              drawHand(c, a.cx(2) + 4, a.cy(2) + 4, 0.75f, true);
              newMark(c, ba.second, 4, 0);
              strip(c, {2, kPlus, 2, kEq, 3}, 790, 120);
@@ -249,10 +260,10 @@ std::vector<Page> mergePages()
              auto ba = beforeAfter(c, l, 5, 5, before, after, 240);
              const Board& a = ba.first;
              highlightCell(c, a, 2, 2, kArrow);
-             drawArrow(c, a.cx(1) - 6, a.cy(2) - a.cell * 0.3f, a.cx(2) - 16, a.cy(2) - a.cell * 0.3f, 10, kArrow);
-             drawArrow(c, a.cx(3) + 6, a.cy(2) - a.cell * 0.3f, a.cx(2) + 16, a.cy(2) - a.cell * 0.3f, 10, kArrow);
-             drawArrow(c, a.cx(0), a.cy(2) + a.cell * 0.36f, a.cx(2) - 16, a.cy(2) + a.cell * 0.36f, 10,
-                       rgb(230, 89, 58));
+             drawArrow(c, a.cx(1) + a.cell * 0.4f, a.cy(2), a.cx(2) - a.cell * 0.02f, a.cy(2), 12, kArrow);
+             drawArrow(c, a.cx(3) - a.cell * 0.4f, a.cy(2), a.cx(2) + a.cell * 0.02f, a.cy(2), 12, kArrow);
+             drawArrow(c, a.cx(0), a.cy(2) + a.cell * 0.5f, a.cx(2) - a.cell * 0.1f, a.cy(2) + a.cell * 0.5f, 11,
+                       rgb(200, 70, 50));
              newMark(c, ba.second, 3, 0);
              strip(c, {2, kPlus, 2, kPlus, 3, kEq, 4}, 790, 110);
          }},
@@ -290,7 +301,7 @@ std::vector<Page> tetrisPages()
              drawArrow(c, b.cx(3) - 40, b.cy(2), b.cx(1) - 10, b.cy(2), 16, kArrow);
              drawArrow(c, b.cx(3) + 40, b.cy(2), b.cx(5) + 10, b.cy(2), 16, kArrow);
              drawArrow(c, b.cx(3), b.cy(2) + 40, b.cx(3), b.cy(6) + 10, 16, kArrow);
-             drawHand(c, b.cx(3) + 90 + 104, b.cy(3), 1.0f, false);
+             drawHand(c, b.cx(5) + 50, b.cy(2) + 8, 1.0f, false);
          }},
         {"相同方块合并", "Equal blocks combine",
          "方块落下后与相邻的相同方块合并：一个相邻翻倍，两个相邻变为四倍。",
@@ -341,7 +352,7 @@ std::vector<Page> linePages()
              std::vector<int> before = {1, 3, 2, 1, 4, 2, 2, 1, 3, 1, 3, 2, 4, 1, 2, 1, 3, 2, 4, 3, 2, 1, 3, 1, 2};
              std::vector<int> after = {1, 3, 2, 1, 4, 1, 3, 1, 3, 1, 3, 3, 4, 1, 2, 1, 3, 2, 4, 3, 2, 1, 3, 1, 2};
              auto ba = beforeAfter(c, l, 5, 5, before, after, 240);
-             pathLine(c, ba.first, {{0, 1}, {1, 1}, {1, 2}});
+             pathLine(c, ba.first, before, {{0, 1}, {1, 1}, {1, 2}});
              highlightCell(c, ba.second, 1, 2, kArrow);
              newMark(c, ba.second, 0, 1);
              newMark(c, ba.second, 1, 1);
@@ -376,7 +387,7 @@ std::vector<Page> lineupPages()
              std::vector<int> after = {-1, 1, -1, 3, 1, -1, -1, -1, -1, 2, -1, -1, -1, -1, -1,
                                        1, -1, 4, -1, 1, 2, -1, -1, 1, -1};
              auto ba = beforeAfter(c, l, 5, 5, before, after, 240);
-             pathLine(c, ba.first, {{0, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 3}});
+             pathLine(c, ba.first, before, {{0, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 3}});
              highlightCell(c, ba.second, 2, 3, kArrow);
              newMark(c, ba.second, 4, 0);
              newMark(c, ba.second, 0, 3);
@@ -392,10 +403,11 @@ std::vector<Page> lineupPages()
              std::vector<int> after = {-1, 1, -1, -1, 2, -1, -1, 2, -1, -1, -1, -1, -1, 3, 1,
                                        -1, 2, -1, -1, 1, 1, 2, -1, 3, -1};
              auto ba = beforeAfter(c, l, 5, 5, before, after, 240);
-             pathLine(c, ba.first, {{0, 2}, {1, 2}, {2, 2}, {3, 2}});
+             pathLine(c, ba.first, before, {{0, 2}, {1, 2}, {2, 2}, {3, 2}});
              highlightCell(c, ba.second, 3, 2, kArrow);
              newMark(c, ba.second, 4, 3);
              newMark(c, ba.second, 1, 4);
+             strip(c, {3, kTo, 3, kPlus, 1, kPlus, 2}, 790, 100);
          }},
     };
 }

@@ -249,12 +249,12 @@ Canvas reputationBox(Lang l)
     t.lang = l;
     t.size = 46;
     t.color = rgb(119, 96, 80);
-    drawText(c, pick(l, "喜欢Zolt吗？", "Enjoying Zolt?"), t, 300, 66);
+    drawText(c, pick(l, "喜欢Zolt吗？", "Enjoying Zolt?"), t, 300, 54);
     for (int i = 0; i < 5; ++i) {
         float cx = 300 + (i - 2) * 70;
-        c.shadow(circle(cx, 142, 22), Col{0, 0, 0, 0.15f}, 6, 0, 3);
-        drawStar(c, cx, 140, 30, rgb(196, 132, 20));
-        drawStar(c, cx, 138, 26, rgb(255, 204, 60));
+        c.shadow(circle(cx, 118, 22), Col{0, 0, 0, 0.15f}, 6, 0, 3);
+        drawStar(c, cx, 116, 30, rgb(196, 132, 20));
+        drawStar(c, cx, 114, 26, rgb(255, 204, 60));
     }
     TextStyle m;
     m.lang = l;
@@ -262,8 +262,7 @@ Canvas reputationBox(Lang l)
     m.bold = l == Lang::En;
     m.color = rgb(140, 120, 104);
     drawParagraph(c, pick(l, "给我们一个五星好评吧，还能领取金币奖励！", "Give us five stars in the store and earn free gold!"),
-                  m, 300, 182, 500, 38);
-    c.fill(roundRect(60, 262, 480, 3, 1.5f), Col{0.55f, 0.45f, 0.38f, 0.2f});
+                  m, 300, 156, 500, 38);
     return c;
 }
 
