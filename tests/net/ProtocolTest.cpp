@@ -1,0 +1,428 @@
+// Ranking protocol client: request layouts of all fourteen commands, and how each kind
+// of reply is decoded, checked against a scripted loopback peer.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CmdManager.h"
+#include "NetTestPeer.h"
+#include "VEZClient.h"
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+// A peer that answers each request with whatever `script` returns for it.
+class CScriptedPeer {
+public:
+    explicit CScriptedPeer(std::function<Bytes(const Bytes&)> script)
+        : m_script(std::move(script)), m_peer([this](int fd) { Serve(fd); })
+    {
+        m_mgr.init("127.0.0.1", m_peer.Port());
+    }
+    CCmdManager& Mgr() { return m_mgr; }
+    int Exchanges() const { return m_peer.Accepted(); }
+    Bytes LastRequest()
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_last;
+    }
+
+private:
+    void Serve(int fd)
+    {
+        Bytes req;
+        if (!ReadFrame(fd, req, 2000))
+            return;
+        SPEncrypt2_0_Decode(req.data(), static_cast<int>(req.size()));
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_last = req;
+        }
+        Bytes f = MakeFrame(m_script(req));
+        WriteAll(fd, f.data(), f.size());
+    }
+
+    std::function<Bytes(const Bytes&)> m_script;
+    std::mutex m_mutex;
+    Bytes m_last;
+    CTestPeer m_peer;
+    CCmdManager m_mgr;
+};
+
+// A reply message with an explicit header, so that headers can lie.
+Bytes Msg(uint16_t type, int32_t cmd, int32_t bodyLen, const Bytes& body)
+{
+    Bytes m(12);
+    SProtoData h{0, 1, type, cmd, bodyLen};
+    RP_WriteHeader(m.data(), h);
+    m.insert(m.end(), body.begin(), body.end());
+    return m;
+}
+
+Bytes Reply(int32_t cmd, const Bytes& body) { return Msg(4097, cmd, static_cast<int32_t>(body.size()), body); }
+
+Bytes Entries(int n)
+{
+    Bytes b(static_cast<size_t>(n) * 44);
+    for (int i = 0; i < n; ++i) {
+        SRankEntry e;
+        memset(&e, 0, sizeof(e));
+        e.rank = i + 1;
+        e.value = 1000 - i;
+        snprintf(e.userName, sizeof(e.userName), "player%d", i);
+        e.own = i == 1 ? '1' : '0';
+        RP_EncodeRankEntry(e, b.data() + i * 44);
+    }
+    return b;
+}
+
+template <typename T>
+void Head(T& p)
+{
+    memset(&p, 0, sizeof(p));
+    p.gameId = 9;
+    strcpy(p.devId, "device-1");
+    p.gameFlag = 77;
+}
+
+}  // namespace
+
+TEST(Protocol, RequestsOfAllFourteenCommands)
+{
+    CScriptedPeer peer([](const Bytes& req) { return Reply(RP_GetI32(req.data() + 4), {1}); });
+    CCmdManager& m = peer.Mgr();
+    struct Case {
+        int cmd;
+        std::function<void()> send;
+        int length;
+    };
+    SUserCreateParam c1{};
+    c1.gameId = 9;
+    strcpy(c1.devId, "device-1");
+    SUserInfo c2;
+    Head(c2);
+    strcpy(c2.userName, "Ann");
+    SPointSetParam c3{9, "device-1", 77, {}};
+    c3.points.push_back(SPointPerTab{500, "9_3_0_rank", '1'});
+    c3.points.push_back(SPointPerTab{7, "9_4_0_rank", '0'});
+    SPointSearchRankParam c4{9, "device-1", 77, {SRankKey{"9_3_0_rank"}}};
+    SPointSearchNtoMParam c5;
+    Head(c5);
+    c5.first = 1;
+    c5.last = 7;
+    strcpy(c5.rankKey, "9_3_0_rank");
+    SPointSearchNearByParam c6;
+    Head(c6);
+    c6.count = 7;
+    strcpy(c6.rankKey, "9_3_0_rank");
+    SGiftParam gift{};
+    SChaptReqParam chapt{};
+    SChaptURLParam url{};
+    SRankParam c11;
+    Head(c11);
+    c11.score = 1234;
+    strcpy(c11.rankKey, "9_3_0_rank");
+    SPointSearchMyPostion c12;
+    Head(c12);
+    SFixReferee c13{};
+    SSearchReferee c14{5};
+    std::vector<eErrCode> codes;
+    std::vector<SRankEntry> entries;
+    std::vector<SPointSearchRankResult> ranks;
+    std::vector<SChaptID> ids;
+    SGiftReply giftReply;
+    SChaptURLResult urlResult;
+    SRankResult rankResult;
+    SFixRefereeResult fix;
+    SSearchRefereeResult search;
+    std::vector<Case> cases = {
+        {1, [&] { m.CreateUser(c1); }, 12 + 52},
+        {2, [&] { m.ModifyUserName(c2); }, 12 + 88},
+        {3, [&] { m.SetMissionPoints(c3, codes); }, 12 + 56 + 2 * 24},
+        {4, [&] { m.SearchUserRank(c4, ranks); }, 12 + 56 + 16},
+        {5, [&] { m.SearchMultiPoints(c5, entries); }, 12 + 80},
+        {6, [&] { m.SearchUserNearByPoints(c6, entries); }, 12 + 76},
+        {7, [&] { m.GiftRequest(gift, giftReply); }, 12 + 24},
+        {8, [&] { m.GiftConfirm(gift); }, 12 + 24},
+        {9, [&] { m.ChaptRequest(chapt, ids); }, 12 + 28},
+        {10, [&] { m.ChaptURL(url, urlResult); }, 12 + 8},
+        {11, [&] { m.SearchRankOnce(c11, rankResult); }, 12 + 76},
+        {12, [&] { m.SearchMyPostion(c12, entries); }, 12 + 88},
+        {13, [&] { m.FixReferee(c13, fix); }, 12 + 68},
+        {14, [&] { m.SearchReferee(c14, search); }, 12 + 4},
+    };
+    for (const Case& c : cases) {
+        c.send();
+        Bytes req = peer.LastRequest();
+        ASSERT_EQ(static_cast<size_t>(c.length), req.size()) << "command " << c.cmd;
+        SProtoData h;
+        RP_ReadHeader(req.data(), h);
+        EXPECT_EQ(0, h.lead0);
+        EXPECT_EQ(1, h.lead1);
+        EXPECT_EQ(1, h.type);
+        EXPECT_EQ(c.cmd, h.cmd);
+        EXPECT_EQ(c.length - 12, h.bodyLen);
+        if (c.cmd != 1 && c.cmd < 7) {
+            const unsigned char* b = req.data() + 12;
+            EXPECT_EQ(9, RP_GetI32(b)) << c.cmd;
+            EXPECT_STREQ("device-1", reinterpret_cast<const char*>(b + 4)) << c.cmd;
+            EXPECT_EQ(77, RP_GetI32(b + 52)) << c.cmd;
+        }
+        if (c.cmd == 3) {
+            const unsigned char* r = req.data() + 12 + 56 + 24;
+            EXPECT_EQ(7, RP_GetI32(r));
+            EXPECT_STREQ("9_4_0_rank", reinterpret_cast<const char*>(r + 4));
+            EXPECT_EQ('0', r[20]);
+        }
+        if (c.cmd == 5) {
+            EXPECT_EQ(1, RP_GetI32(req.data() + 12 + 56));
+            EXPECT_EQ(7, RP_GetI32(req.data() + 12 + 60));
+            EXPECT_STREQ("9_3_0_rank", reinterpret_cast<const char*>(req.data() + 12 + 64));
+        }
+        if (c.cmd == 11) {
+            EXPECT_EQ(1234, RP_GetI32(req.data() + 12 + 56));
+        }
+        if (c.cmd == 2) {
+            EXPECT_STREQ("Ann", reinterpret_cast<const char*>(req.data() + 12 + 56));
+        }
+    }
+    EXPECT_EQ(14, peer.Exchanges());
+}
+
+TEST(Protocol, ListRepliesAreCheckedWhole)
+{
+    struct Case {
+        const char* name;
+        int requestCmd;
+        Bytes reply;
+        int want;
+        size_t entries;
+    };
+    Bytes fb = {0xFB};
+    std::vector<Case> cases = {
+        {"top list, B = 0", 5, Reply(5, {}), 0, 0},
+        {"top list, B = 88", 5, Reply(5, Entries(2)), 0, 2},
+        {"top list, B = 45", 5, Msg(4097, 5, 45, Bytes(45, 0)), 5, 0},
+        {"top list, code 0xFB", 5, Reply(5, fb), -5, 0},
+        {"window answered as command 5", 6, Reply(5, Entries(1)), 5, 0},
+        {"window, wrong type", 6, Msg(4098, 6, 44, Entries(1)), 5, 0},
+        {"window, B larger than received", 6, Msg(4097, 6, 88, Entries(1)), 5, 0},
+        {"window, B negative", 6, Msg(4097, 6, -44, Entries(1)), 5, 0},
+        {"window, longer than 12 + B", 6, Msg(4097, 6, 44, Entries(2)), 0, 1},
+        {"window, header cut short", 6, Bytes{0, 1, 0x01, 0x10, 6, 0}, 5, 0},
+        {"my position, B = 44", 12, Reply(12, Entries(1)), 0, 1},
+    };
+    for (const Case& c : cases) {
+        CScriptedPeer peer([&](const Bytes&) { return c.reply; });
+        std::vector<SRankEntry> got(1);  // results are appended, never cleared
+        int r = -100;
+        if (c.requestCmd == 5) {
+            SPointSearchNtoMParam p;
+            Head(p);
+            p.first = 1;
+            p.last = 7;
+            r = peer.Mgr().SearchMultiPoints(p, got);
+        } else if (c.requestCmd == 6) {
+            SPointSearchNearByParam p;
+            Head(p);
+            p.count = 7;
+            r = peer.Mgr().SearchUserNearByPoints(p, got);
+        } else {
+            SPointSearchMyPostion p;
+            Head(p);
+            r = peer.Mgr().SearchMyPostion(p, got);
+        }
+        EXPECT_EQ(c.want, r) << c.name;
+        EXPECT_EQ(1 + c.entries, got.size()) << c.name;
+        if (c.entries == 2) {
+            EXPECT_EQ(1, got[1].rank);
+            EXPECT_EQ(1000, got[1].value);
+            EXPECT_STREQ("player0", got[1].userName);
+            EXPECT_EQ('1', got[2].own);
+        }
+    }
+}
+
+TEST(Protocol, RepliesOfTheOtherGameCommands)
+{
+    CScriptedPeer* current = nullptr;
+    Bytes next;
+    CScriptedPeer peer([&](const Bytes&) { return next; });
+    current = &peer;
+    CCmdManager& m = current->Mgr();
+
+    SUserCreateParam c1{};
+    c1.gameId = 9;
+    strcpy(c1.devId, "d");
+    next = Reply(1, {0x39, 0x30, 0, 0});
+    EXPECT_EQ(12345, m.CreateUser(c1));
+    next = Reply(1, {3});  // a code byte is no flag
+    EXPECT_EQ(0, m.CreateUser(c1));
+    next = Reply(2, {0x39, 0x30, 0, 0});
+    EXPECT_EQ(0, m.CreateUser(c1));
+    next = Bytes();  // empty reply: failed exchange
+    EXPECT_EQ(0, m.CreateUser(c1));
+
+    SUserInfo c2;
+    Head(c2);
+    next = Reply(2, {0});
+    EXPECT_EQ(0, m.ModifyUserName(c2));
+    next = Reply(2, {0xFC});
+    EXPECT_EQ(-4, m.ModifyUserName(c2));
+    next = Reply(2, {0, 0});
+    EXPECT_EQ(5, m.ModifyUserName(c2));
+    next = Bytes();
+    EXPECT_EQ(5, m.ModifyUserName(c2));
+
+    SPointSetParam c3{9, "d", 77, {SPointPerTab{1, "k", '1'}, SPointPerTab{2, "k2", '1'}}};
+    std::vector<eErrCode> codes;
+    next = Reply(3, {0, 3});
+    EXPECT_EQ(0, m.SetMissionPoints(c3, codes));
+    EXPECT_EQ((std::vector<eErrCode>{static_cast<eErrCode>(0), static_cast<eErrCode>(3)}), codes);
+    next = Reply(3, {0});
+    EXPECT_EQ(5, m.SetMissionPoints(c3, codes));
+    EXPECT_EQ(2u, codes.size());
+    c3.points.resize(1);
+    next = Reply(3, {0xFF});  // one record: the single byte is its code
+    EXPECT_EQ(0, m.SetMissionPoints(c3, codes));
+    EXPECT_EQ(-1, codes.back());
+
+    SRankParam c11;
+    Head(c11);
+    SRankResult rr{-1, -1, -1};
+    next = Reply(11, {0xFB});
+    EXPECT_EQ(-5, m.SearchRankOnce(c11, rr));
+    Bytes counts(12);
+    RP_PutI32(counts.data(), 3);
+    RP_PutI32(counts.data() + 4, 40);
+    RP_PutI32(counts.data() + 8, 2);
+    counts.push_back(9);  // trailing byte beyond B is ignored
+    next = Msg(4097, 11, 12, counts);
+    EXPECT_EQ(0, m.SearchRankOnce(c11, rr));
+    EXPECT_EQ(3, rr.better);
+    EXPECT_EQ(40, rr.worse);
+    EXPECT_EQ(2, rr.equal);
+    next = Reply(11, Bytes(8));
+    EXPECT_EQ(5, m.SearchRankOnce(c11, rr));
+}
+
+TEST(Protocol, RepliesOfTheUnusedCommands)
+{
+    Bytes next;
+    CScriptedPeer peer([&](const Bytes&) { return next; });
+    CCmdManager& m = peer.Mgr();
+    auto words = [](std::initializer_list<int32_t> w) {
+        Bytes b;
+        for (int32_t v : w) {
+            unsigned char x[4];
+            RP_PutI32(x, v);
+            b.insert(b.end(), x, x + 4);
+        }
+        return b;
+    };
+
+    SPointSearchRankParam c4{9, "d", 77, {SRankKey{"a"}, SRankKey{"b"}}};
+    std::vector<SPointSearchRankResult> ranks;
+    next = Reply(4, Bytes(32, 1));
+    EXPECT_EQ(0, m.SearchUserRank(c4, ranks));
+    EXPECT_EQ(2u, ranks.size());
+    next = Reply(4, Bytes(16, 1));
+    EXPECT_EQ(5, m.SearchUserRank(c4, ranks));
+    next = Reply(4, {2});
+    EXPECT_EQ(2, m.SearchUserRank(c4, ranks));
+
+    SGiftParam g{};
+    SGiftReply gr{};
+    next = Reply(7, Bytes(10, 4));
+    EXPECT_EQ(0, m.GiftRequest(g, gr));
+    EXPECT_EQ(4, gr.raw[7]);
+    next = Reply(7, Bytes(4, 4));
+    EXPECT_EQ(5, m.GiftRequest(g, gr));
+    next = Reply(8, {6});
+    EXPECT_EQ(6, m.GiftConfirm(g));
+    next = Reply(8, {6, 6});
+    EXPECT_EQ(5, m.GiftConfirm(g));
+
+    SChaptReqParam cr{};
+    std::vector<SChaptID> ids;
+    next = Reply(9, words({2, 10, 20}));
+    EXPECT_EQ(0, m.ChaptRequest(cr, ids));
+    ASSERT_EQ(2u, ids.size());
+    EXPECT_EQ(20, ids[1].id);
+    next = Reply(9, words({3, 10, 20}));  // claims more ids than it carries
+    EXPECT_EQ(5, m.ChaptRequest(cr, ids));
+    next = Reply(9, {1});
+    EXPECT_EQ(5, m.ChaptRequest(cr, ids));
+    EXPECT_EQ(2u, ids.size());
+
+    SChaptURLParam up{};
+    SChaptURLResult ur;
+    Bytes urlBody(20, 0);
+    for (const char* t : {"one", "", "three"})
+        urlBody.insert(urlBody.end(), t, t + strlen(t) + 1);
+    next = Reply(10, urlBody);
+    EXPECT_EQ(0, m.ChaptURL(up, ur));
+    EXPECT_EQ("one", ur.text[0]);
+    EXPECT_EQ("", ur.text[1]);
+    EXPECT_EQ("three", ur.text[2]);
+    urlBody.pop_back();
+    next = Reply(10, urlBody);
+    EXPECT_EQ(5, m.ChaptURL(up, ur));
+
+    SFixReferee fr{};
+    SFixRefereeResult fres;
+    next = Reply(13, words({1, 2}));
+    EXPECT_EQ(0, m.FixReferee(fr, fres));
+    EXPECT_EQ((std::vector<int32_t>{1, 2}), fres.values);
+    next = Reply(13, Bytes(6));
+    EXPECT_EQ(5, m.FixReferee(fr, fres));
+    SSearchReferee sr{1};
+    SSearchRefereeResult sres;
+    next = Reply(14, {0x81});
+    EXPECT_EQ(-127, m.SearchReferee(sr, sres));
+    next = Reply(14, Bytes());
+    EXPECT_EQ(5, m.SearchReferee(sr, sres));
+}
+
+TEST(Protocol, InvalidParametersAreRefusedWithoutAnExchange)
+{
+    CScriptedPeer peer([](const Bytes&) { return Reply(6, {}); });
+    for (int count : {8, 0, -7}) {
+        SPointSearchNearByParam p;
+        Head(p);
+        p.count = count;
+        std::vector<SRankEntry> got;
+        EXPECT_EQ(7, peer.Mgr().SearchUserNearByPoints(p, got)) << count;
+    }
+    SPointSetParam none{9, "d", 77, {}};
+    std::vector<eErrCode> codes;
+    EXPECT_EQ(7, peer.Mgr().SetMissionPoints(none, codes));
+    EXPECT_EQ(0, peer.Exchanges());
+}
+
+TEST(Protocol, FailedExchangeIsCodeFive)
+{
+    CCmdManager m;
+    ASSERT_TRUE(m.init("127.0.0.1", UnusedPort()));
+    SRankParam p;
+    Head(p);
+    SRankResult r{};
+    EXPECT_EQ(5, m.SearchRankOnce(p, r));
+    SUserCreateParam c{};
+    EXPECT_EQ(0, m.CreateUser(c));
+}
+
+TEST(Protocol, OneInstancePerProcess)
+{
+    EXPECT_EQ(nullptr, CCmdManager::GetInstance("", 6600));
+    EXPECT_EQ(nullptr, CCmdManager::s_pInstance);
+    ICmdManager* first = ICmdManager::GetInterfaceInstance("127.0.0.1", 6600);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, CCmdManager::GetInstance("10.0.0.1", 1));
+    EXPECT_STREQ("127.0.0.1", CCmdManager::s_pInstance->GetHost());
+    EXPECT_EQ(6600, CCmdManager::s_pInstance->GetPort());
+}
