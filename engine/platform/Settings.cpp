@@ -1,6 +1,6 @@
 // The settings store. The engine thread owns the typed map; every change is also queued for the
-// writer thread, which keeps its own copy, serialises it and replaces the file atomically. Changes
-// that arrive while a write is in progress are coalesced into the next write.
+// writer thread, which keeps its own copy and, once per commit interval with changes pending (or at
+// once on flush and close), serialises it and replaces the file atomically.
 #include "platform/Settings.h"
 
 #include <rapidjson/document.h>
@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -32,6 +33,9 @@ struct Value {
 };
 
 using Store = std::map<std::string, Value>;
+
+// How long a change may wait in memory before the writer persists it (flush and close do not wait).
+constexpr std::chrono::milliseconds kCommitInterval(50);
 
 // One queued change: a new value, or an erase.
 struct Change {
@@ -104,27 +108,22 @@ struct Settings::Impl {
 
     // Shared with the writer, under `mutex`.
     std::mutex mutex;
-    std::condition_variable wake;  // writer waits for changes or stop
+    std::condition_variable wake;  // flush and close wake the writer early
     std::condition_variable done;  // flush waits for written versions
     std::vector<Change> pending;
     unsigned long version = 0;        // changes queued so far
     unsigned long writtenVersion = 0; // changes the last finished write covered
     unsigned long writes = 0;
-    bool writerWaiting = false;
+    bool flushRequested = false;
     bool stop = false;
     std::thread writer;
 
+    // No wake-up here: waking a sleeping thread costs the engine thread a system call (several
+    // microseconds on a virtual machine). The writer looks for changes every commit interval.
     void queue(Change&& c) {
-        bool notify;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            pending.push_back(std::move(c));
-            ++version;
-            notify = writerWaiting;
-            writerWaiting = false;
-        }
-        // Only a sleeping writer needs the wake-up; a busy one picks the change up after its write.
-        if (notify) wake.notify_one();
+        std::lock_guard<std::mutex> lock(mutex);
+        pending.push_back(std::move(c));
+        ++version;
     }
 
     // The engine-side half of every setter: memory first, then the queue (no disk, no JSON).
@@ -145,12 +144,17 @@ struct Settings::Impl {
         std::vector<Change> batch;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            while (pending.empty() && !stop) {
-                writerWaiting = true;
-                wake.wait(lock);
+            // Sleep a commit interval (or until a flush or close asks), then write what piled up:
+            // a burst of changes in a frame or two becomes one write.
+            while (!stop && !flushRequested) {
+                bool timedOut = wake.wait_for(lock, kCommitInterval) == std::cv_status::timeout;
+                if (timedOut && !pending.empty()) break;
             }
-            writerWaiting = false;
-            if (pending.empty() && stop) break;
+            flushRequested = false;
+            if (pending.empty()) {
+                if (stop) break;
+                continue;
+            }
             batch.swap(pending);
             unsigned long covers = version;
             lock.unlock();
@@ -220,7 +224,7 @@ bool Settings::open(const std::string& folder) {
         d.version = d.writtenVersion = 0;
         d.writes = 0;
         d.stop = false;
-        d.writerWaiting = false;
+        d.flushRequested = false;
     }
     d.writer = std::thread([&d, initial = d.store]() mutable { d.writerLoop(std::move(initial)); });
     d.opened = true;
@@ -293,10 +297,8 @@ void Settings::flush() {
     std::unique_lock<std::mutex> lock(d.mutex);
     unsigned long target = d.version;
     if (d.writtenVersion >= target) return;
-    if (d.writerWaiting) {
-        d.writerWaiting = false;
-        d.wake.notify_one();
-    }
+    d.flushRequested = true;
+    d.wake.notify_one();
     d.done.wait(lock, [&] { return d.writtenVersion >= target; });
 }
 

@@ -1,5 +1,7 @@
 // The key-value settings store: typed values kept in memory (engine thread only) and persisted by a
-// background writer that replaces the file atomically (temporary file, flush, sync, rename).
+// background writer that replaces the file atomically (temporary file, flush, sync, rename). A setter
+// only touches memory and a queue; the writer persists queued changes within a commit interval
+// (50 ms), or at once on flush() and close().
 #pragma once
 #include <string>
 #include <vector>
