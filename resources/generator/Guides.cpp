@@ -470,9 +470,13 @@ void addMode(Catalogue& cat, const char* folder, const Col& accent, const char* 
     int n = static_cast<int>(pages.size());
     for (int i = 0; i < n; ++i) {
         Page p = pages[i];
-        std::string path = std::string("res-zolt/%L/") + folder + "_%L/" + std::to_string(i + 1) + ".png";
+        // Found through the language search path ("guide_classic_zh/1.png") and, by the guide overlay,
+        // under the resource root ("res-zolt/guide_classic_zh/"): the folder exists in both places.
+        std::string page = std::to_string(i + 1) + ".png";
+        std::string path = std::string("res-zolt/%L/") + folder + "_%L/" + page;
+        std::string copy = std::string("res-zolt/") + folder + "_%L/" + page;
         std::string zh = zhName, en = enName;
-        cat.pngBoth(path, [=](Lang l) { return guidePage(l, accent, l == Lang::Zh ? zh.c_str() : en.c_str(), i + 1, n, p); });
+        cat.pngBoth(path, copy, [=](Lang l) { return guidePage(l, accent, l == Lang::Zh ? zh.c_str() : en.c_str(), i + 1, n, p); });
     }
 }
 

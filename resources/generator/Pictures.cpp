@@ -16,12 +16,12 @@ std::string forLang(const std::string& pattern, Lang l)
 
 void Catalogue::png(const std::string& path, std::function<Canvas()> draw)
 {
-    m_items.push_back({path, [draw](const std::string& full) { return draw().savePng(full); }});
+    m_items.push_back({path, [draw](const std::string& full) { return draw().savePng(full); }, {}});
 }
 
 void Catalogue::jpg(const std::string& path, std::function<Canvas()> draw, int quality)
 {
-    m_items.push_back({path, [draw, quality](const std::string& full) { return draw().saveJpg(full, quality); }});
+    m_items.push_back({path, [draw, quality](const std::string& full) { return draw().saveJpg(full, quality); }, {}});
 }
 
 void Catalogue::pngBoth(const std::string& pattern, std::function<Canvas(Lang)> draw)
@@ -29,9 +29,17 @@ void Catalogue::pngBoth(const std::string& pattern, std::function<Canvas(Lang)> 
     for (Lang l : {Lang::Zh, Lang::En}) png(forLang(pattern, l), [draw, l] { return draw(l); });
 }
 
+void Catalogue::pngBoth(const std::string& pattern, const std::string& copyPattern, std::function<Canvas(Lang)> draw)
+{
+    for (Lang l : {Lang::Zh, Lang::En}) {
+        png(forLang(pattern, l), [draw, l] { return draw(l); });
+        m_items.back().alsoAt.push_back(forLang(copyPattern, l));
+    }
+}
+
 void Catalogue::sound(const std::string& path, std::function<std::vector<float>()> synth)
 {
-    m_items.push_back({path, [synth](const std::string& full) { return writeSound(full, synth()); }});
+    m_items.push_back({path, [synth](const std::string& full) { return writeSound(full, synth()); }, {}});
 }
 
 void addSounds(Catalogue& cat)

@@ -31,7 +31,10 @@ int main(int argc, char** argv)
     addGuides(cat);
     addSounds(cat);
     if (std::strcmp(argv[1], "--list") == 0) {
-        for (const Output& o : cat.items()) std::printf("%s\n", o.path.c_str());
+        for (const Output& o : cat.items()) {
+            std::printf("%s\n", o.path.c_str());
+            for (const std::string& extra : o.alsoAt) std::printf("%s\n", extra.c_str());
+        }
         return 0;
     }
 
@@ -59,6 +62,12 @@ int main(int argc, char** argv)
             std::error_code ec;
             std::filesystem::create_directories(full.parent_path(), ec);
             bool ok = !ec && o.write(full.string());
+            for (const std::string& extra : o.alsoAt) {
+                if (!ok) break;
+                std::filesystem::path to = root / extra;
+                std::filesystem::create_directories(to.parent_path(), ec);
+                ok = !ec && std::filesystem::copy_file(full, to, std::filesystem::copy_options::overwrite_existing, ec);
+            }
             std::lock_guard<std::mutex> lock(printMutex);
             if (!ok) {
                 std::fprintf(stderr, "zolt-resgen: failed to write %s %s\n", full.string().c_str(),
@@ -76,8 +85,10 @@ int main(int argc, char** argv)
     std::vector<std::thread> pool;
     for (unsigned k = 0; k < n; ++k) pool.emplace_back(worker);
     for (std::thread& t : pool) t.join();
+    size_t count = 0;
+    for (const Output& o : items) count += 1 + o.alsoAt.size();
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("zolt-resgen: %zu files (sounds as %s) into %s in %.1f s\n", items.size() - failed.load(),
+    std::printf("zolt-resgen: %zu files (sounds as %s) into %s in %.1f s\n", count - failed.load(),
                 soundFormat(), root.string().c_str(), secs);
     closeFonts();
     IMG_Quit();
