@@ -50,8 +50,23 @@ static void initImageOnce() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
+// A PNG whose chunks run past the end of the data is broken; libpng would spend a long time
+// checksumming a bogus chunk length before failing, so refuse it up front.
+static bool pngChunksFit(const std::vector<uint8_t>& b) {
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 8 || std::memcmp(b.data(), sig, 8) != 0) return true;  // not a PNG: other decoders
+    size_t pos = 8;
+    while (pos + 12 <= b.size()) {
+        uint32_t len = (uint32_t)b[pos] << 24 | (uint32_t)b[pos + 1] << 16 | (uint32_t)b[pos + 2] << 8 | b[pos + 3];
+        if (len > b.size() - pos - 12) return false;
+        if (std::memcmp(&b[pos + 4], "IEND", 4) == 0) return true;
+        pos += 12 + (size_t)len;
+    }
+    return false;
+}
+
 bool decodeImage(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint8_t>& rgba) {
-    if (bytes.empty()) return false;
+    if (bytes.empty() || !pngChunksFit(bytes)) return false;
     initImageOnce();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), (int)bytes.size());
     if (!rw) return false;

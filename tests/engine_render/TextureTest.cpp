@@ -1,0 +1,119 @@
+// Texture loading: files on the search paths, broken and missing files, the cache, async loads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "RenderTestUtil.h"
+#include "core/Director.h"
+#include "core/Ref.h"
+#include "platform/FileUtils.h"
+#include "platform/Texture.h"
+
+using namespace ze;
+
+namespace {
+
+class TextureFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_oldRoot = FileUtils::getInstance()->getResourceRoot();
+        m_oldPaths = FileUtils::getInstance()->getSearchPaths();
+        FileUtils::getInstance()->setResourceRoot(m_dir.path());
+        FileUtils::getInstance()->setSearchPaths({});
+        TextureCache::getInstance()->removeAllTextures();
+        // A 5 x 3 picture with a known corner texel.
+        Canvas c(5, 3);
+        c.clear(Color4B(0, 128, 255, 255));
+        Affine at;
+        c.fillRect(at, Size(1, 1), Color4B(255, 0, 0, 255));  // bottom-left pixel
+        ASSERT_TRUE(c.savePNG(m_dir.file("pic.png")));
+        std::ofstream(m_dir.file("broken.png"), std::ios::binary) << "\x89PNG\r\n\x1a\nnot really a picture";
+        std::ofstream(m_dir.file("empty.png"), std::ios::binary);
+        // The first half of a real picture.
+        std::ifstream in(m_dir.file("pic.png"), std::ios::binary);
+        std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(m_dir.file("cut.png"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    }
+    void TearDown() override {
+        TextureCache::getInstance()->removeAllTextures();
+        FileUtils::getInstance()->setResourceRoot(m_oldRoot);
+        FileUtils::getInstance()->setSearchPaths(m_oldPaths);
+        AutoreleasePool::drain();
+    }
+    zetest::TempDir m_dir;
+    std::string m_oldRoot;
+    std::vector<std::string> m_oldPaths;
+};
+
+}  // namespace
+
+TEST_F(TextureFiles, LoadsAndCachesPictures) {
+    Texture* t = TextureCache::getInstance()->addImage("pic.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), 5);
+    EXPECT_EQ(t->getPixelsHigh(), 3);
+    // Bottom-left of the frame is the first texel of the last row.
+    const uint8_t* last = t->data() + (2 * 5) * 4;
+    EXPECT_EQ(last[0], 255);
+    EXPECT_EQ(last[2], 0);
+    EXPECT_EQ(t->data()[2], 255);
+    EXPECT_EQ(TextureCache::getInstance()->addImage("pic.png"), t);
+    EXPECT_EQ(TextureCache::getInstance()->getTextureForKey("pic.png"), t);
+    EXPECT_EQ(t->getPath(), FileUtils::getInstance()->fullPathForFilename("pic.png"));
+}
+
+TEST_F(TextureFiles, MissingOrBrokenFilesGiveNull) {
+    for (const char* name : {"missing.png", "broken.png", "empty.png", "cut.png", ""}) {
+        EXPECT_EQ(TextureCache::getInstance()->addImage(name), nullptr) << name;
+        EXPECT_EQ(TextureCache::getInstance()->getTextureForKey(name), nullptr) << name;
+    }
+    std::vector<uint8_t> junk = {1, 2, 3, 4, 5};
+    int w, h;
+    std::vector<uint8_t> rgba;
+    EXPECT_FALSE(decodeImage(junk, w, h, rgba));
+    EXPECT_FALSE(decodeImage({}, w, h, rgba));
+    EXPECT_EQ(Texture::createWithPixels(2, 2, std::vector<uint8_t>(15)), nullptr);
+    EXPECT_EQ(Texture::createWithPixels(0, 2, {}), nullptr);
+}
+
+TEST_F(TextureFiles, AsyncLoadsCompleteOnTheEngineThread) {
+    struct Result {
+        bool called = false;
+        Texture* tex = nullptr;
+        std::thread::id thread;
+    };
+    Result good, broken, missing, cached;
+    auto record = [](Result& r) {
+        return [&r](Texture* t) {
+            r.called = true;
+            r.tex = t;
+            r.thread = std::this_thread::get_id();
+        };
+    };
+    TextureCache::getInstance()->addImageAsync("pic.png", record(good));
+    TextureCache::getInstance()->addImageAsync("broken.png", record(broken));
+    TextureCache::getInstance()->addImageAsync("missing.png", record(missing));
+    TextureCache::getInstance()->waitForAsync();
+    // Decoded, but nothing is handed over before the engine thread runs a frame.
+    EXPECT_FALSE(good.called);
+    EXPECT_FALSE(broken.called);
+    Director::getInstance()->mainLoop(1.0 / 60);
+    ASSERT_TRUE(good.called);
+    ASSERT_TRUE(broken.called);
+    ASSERT_TRUE(missing.called);
+    EXPECT_EQ(good.thread, std::this_thread::get_id());
+    EXPECT_EQ(broken.thread, std::this_thread::get_id());
+    ASSERT_NE(good.tex, nullptr);
+    EXPECT_EQ(good.tex->getPixelsWide(), 5);
+    EXPECT_EQ(broken.tex, nullptr);
+    EXPECT_EQ(missing.tex, nullptr);
+    // The loaded texture is in the cache, and a cached one completes on the next frame.
+    EXPECT_EQ(TextureCache::getInstance()->getTextureForKey("pic.png"), good.tex);
+    TextureCache::getInstance()->addImageAsync("pic.png", record(cached));
+    EXPECT_FALSE(cached.called);
+    Director::getInstance()->mainLoop(1.0 / 60);
+    EXPECT_TRUE(cached.called);
+    EXPECT_EQ(cached.tex, good.tex);
+}
