@@ -14,7 +14,7 @@ using T = ze::ui::TouchEventType;
 namespace {
 
 class WidgetTouchTest : public UiTest {
-protected:
+public:
     void SetUp() override {
         UiTest::SetUp();
         // A full-screen touchable panel behind everything shows what got through.
