@@ -1,0 +1,640 @@
+// zolt-server end to end: the real binary on a free loopback port, driven by the real
+// protocol client, plus raw sockets for what a client library would never send.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CmdManager.h"
+#include "NetTestPeer.h"
+#include "VEZClient.h"
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+std::string TempDir()
+{
+    char tmpl[] = "/tmp/zolt-server-test-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return d ? d : "/tmp";
+}
+
+// One zolt-server process on a port of the system's choosing.
+class CServerProcess {
+public:
+    ~CServerProcess() { Stop(SIGKILL); }
+
+    bool Start(const std::string& db, const std::vector<std::string>& extra, const std::string& log)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], 1);
+            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(fd, 2);
+            close(out[0]);
+            std::vector<std::string> args = {ZOLT_SERVER_BIN, "--port", "0", "--db", db};
+            args.insert(args.end(), extra.begin(), extra.end());
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        // "zolt-server listening on 127.0.0.1:PORT"
+        std::string line;
+        char c;
+        int64_t end = NowMs() + 15000;
+        while (NowMs() < end) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0)
+                continue;
+            if (read(out[0], &c, 1) != 1)
+                break;
+            if (c == '\n')
+                break;
+            line += c;
+        }
+        close(out[0]);
+        size_t colon = line.rfind(':');
+        if (line.find("listening on") == std::string::npos || colon == std::string::npos)
+            return false;
+        m_port = static_cast<unsigned short>(atoi(line.c_str() + colon + 1));
+        return m_port != 0;
+    }
+
+    void Stop(int sig)
+    {
+        if (m_pid > 0) {
+            kill(m_pid, sig);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+
+    bool Alive() const { return m_pid > 0 && kill(m_pid, 0) == 0; }
+    unsigned short Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    unsigned short m_port = 0;
+};
+
+struct Player {
+    std::string dev;
+    int32_t flag;
+};
+
+class ServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = TempDir();
+        s_log = s_dir + "/server.log";
+        s_server = new CServerProcess();
+        ASSERT_TRUE(s_server->Start(s_dir + "/rank.db", {"--timeout", "500", "--threads", "2"}, s_log));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+        std::string cmd = "rm -rf '" + s_dir + "'";
+        int r = system(cmd.c_str());
+        (void)r;
+    }
+
+    void SetUp() override { ASSERT_TRUE(m_mgr.init("127.0.0.1", s_server->Port())); }
+
+    Player NewPlayer(const std::string& dev, int32_t game = 9)
+    {
+        SUserCreateParam p{};
+        p.gameId = game;
+        strncpy(p.devId, dev.c_str(), sizeof(p.devId) - 1);
+        return Player{dev, m_mgr.CreateUser(p)};
+    }
+
+    template <typename T>
+    void Fill(T& p, const Player& who, int32_t game = 9)
+    {
+        memset(&p, 0, sizeof(p));
+        p.gameId = game;
+        strncpy(p.devId, who.dev.c_str(), sizeof(p.devId) - 1);
+        p.gameFlag = who.flag;
+    }
+
+    int Post(const Player& who, const char* key, int32_t value, char order, std::vector<eErrCode>* codes = nullptr)
+    {
+        SPointSetParam p{9, "", who.flag, {}};
+        strncpy(p.devId, who.dev.c_str(), sizeof(p.devId) - 1);
+        SPointPerTab t{value, "", order};
+        strncpy(t.rankKey, key, sizeof(t.rankKey) - 1);
+        p.points.push_back(t);
+        std::vector<eErrCode> local;
+        std::vector<eErrCode>& out = codes ? *codes : local;
+        int r = m_mgr.SetMissionPoints(p, out);
+        if (r != 0)
+            return 1000 + r;
+        return out.back();
+    }
+
+    int Rename(const Player& who, const char* name)
+    {
+        SUserInfo u;
+        Fill(u, who);
+        memcpy(u.userName, name, strnlen(name, 31));
+        return m_mgr.ModifyUserName(u);
+    }
+
+    int Top(const Player& who, const char* key, int first, int last, std::vector<SRankEntry>& out)
+    {
+        SPointSearchNtoMParam p;
+        Fill(p, who);
+        p.first = first;
+        p.last = last;
+        strncpy(p.rankKey, key, sizeof(p.rankKey) - 1);
+        return m_mgr.SearchMultiPoints(p, out);
+    }
+
+    int Near(const Player& who, const char* key, int count, std::vector<SRankEntry>& out)
+    {
+        SPointSearchNearByParam p;
+        Fill(p, who);
+        p.count = count;
+        strncpy(p.rankKey, key, sizeof(p.rankKey) - 1);
+        return m_mgr.SearchUserNearByPoints(p, out);
+    }
+
+    int Place(const Player& who, const char* key, int32_t score, SRankResult& r)
+    {
+        SRankParam p;
+        Fill(p, who);
+        p.score = score;
+        strncpy(p.rankKey, key, sizeof(p.rankKey) - 1);
+        return m_mgr.SearchRankOnce(p, r);
+    }
+
+    // Raw exchange: a frame holding `msg` (scrambled); returns the unscrambled reply,
+    // or false when the server closed without one.
+    bool Raw(const Bytes& frame, Bytes& reply)
+    {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(s_server->Port());
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+            close(fd);
+            return false;
+        }
+        WriteAll(fd, frame.data(), frame.size());
+        bool ok = ReadFrame(fd, reply, 3000);
+        close(fd);
+        if (ok)
+            SPEncrypt2_0_Decode(reply.data(), static_cast<int>(reply.size()));
+        return ok;
+    }
+
+    static std::string s_dir;
+    static std::string s_log;
+    static CServerProcess* s_server;
+    CCmdManager m_mgr;
+};
+
+std::string ServerTest::s_dir;
+std::string ServerTest::s_log;
+CServerProcess* ServerTest::s_server = nullptr;
+
+Bytes Request(int32_t cmd, const Bytes& body, int32_t bodyLen)
+{
+    Bytes m(12);
+    SProtoData h{0, 1, 1, cmd, bodyLen};
+    RP_WriteHeader(m.data(), h);
+    m.insert(m.end(), body.begin(), body.end());
+    return m;
+}
+
+}  // namespace
+
+TEST_F(ServerTest, CreateUserIsStablePerGameAndDevice)
+{
+    Player a = NewPlayer("stable-a");
+    ASSERT_GT(a.flag, 0);
+    EXPECT_EQ(a.flag, NewPlayer("stable-a").flag);
+    Player b = NewPlayer("stable-b");
+    EXPECT_GT(b.flag, 0);
+    EXPECT_NE(a.flag, b.flag);
+    Player other = NewPlayer("stable-a", 10);
+    EXPECT_GT(other.flag, 0);
+    EXPECT_NE(a.flag, other.flag);
+    EXPECT_EQ(0, NewPlayer("").flag);  // an empty device id is refused
+}
+
+TEST_F(ServerTest, AGameFlagWorksOnlyWithItsOwnDevice)
+{
+    Player owner = NewPlayer("owner-dev");
+    ASSERT_EQ(0, Post(owner, "9_20_0_rank", 100, '1'));
+    Player thief{"thief-dev", owner.flag};  // knows the flag, not the device
+    Player guess{"owner-dev", owner.flag ^ 1};
+    for (const Player& bad : {thief, guess}) {
+        EXPECT_EQ(SRV_CODE_FOREIGN_FLAG, Rename(bad, "Mallory"));
+        EXPECT_EQ(SRV_CODE_FOREIGN_FLAG, Post(bad, "9_20_0_rank", 999999, '1'));
+        std::vector<SRankEntry> e;
+        EXPECT_EQ(SRV_CODE_FOREIGN_FLAG, Top(bad, "9_20_0_rank", 1, 7, e));
+        EXPECT_EQ(SRV_CODE_FOREIGN_FLAG, Near(bad, "9_20_0_rank", 7, e));
+        SRankResult r;
+        EXPECT_EQ(SRV_CODE_FOREIGN_FLAG, Place(bad, "9_20_0_rank", 5, r));
+        EXPECT_TRUE(e.empty());
+    }
+    // The same flag from another game is foreign too.
+    std::vector<SRankEntry> e;
+    SPointSearchNtoMParam p;
+    Fill(p, owner, 10);
+    p.first = 1;
+    p.last = 7;
+    strcpy(p.rankKey, "9_20_0_rank");
+    EXPECT_EQ(SRV_CODE_FOREIGN_FLAG, m_mgr.SearchMultiPoints(p, e));
+    // Nothing of the refused requests reached the board.
+    ASSERT_EQ(0, Top(owner, "9_20_0_rank", 1, 7, e));
+    ASSERT_EQ(1u, e.size());
+    EXPECT_EQ(100, e[0].value);
+    EXPECT_STREQ("----", e[0].userName);
+}
+
+TEST_F(ServerTest, NamesAreShortValidUtf8)
+{
+    Player p = NewPlayer("namer");
+    ASSERT_EQ(0, Post(p, "9_21_0_rank", 1, '1'));
+    struct Case {
+        const char* name;
+        int want;
+    } cases[] = {
+        {"Ann", 0},
+        {"Zo\xC3\xAB \xE7\x8E\xA9\xE5\xAE\xB6", 0},       // Zoë 玩家
+        {"0123456789012345678901234567890", 0},            // 31 bytes
+        {"", SRV_CODE_BAD_NAME},
+        {"\xC3\x28", SRV_CODE_BAD_NAME},                   // broken sequence
+        {"\xC0\xAF", SRV_CODE_BAD_NAME},                   // overlong
+        {"\xED\xA0\x80", SRV_CODE_BAD_NAME},               // surrogate
+        {"ab\xE7\x8E", SRV_CODE_BAD_NAME},                 // cut short
+        {"tab\there", SRV_CODE_BAD_NAME},                  // control character
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.want, Rename(p, c.name)) << c.name;
+    std::vector<SRankEntry> e;
+    ASSERT_EQ(0, Top(p, "9_21_0_rank", 1, 1, e));
+    ASSERT_EQ(1u, e.size());
+    EXPECT_STREQ("0123456789012345678901234567890", e[0].userName);  // the last accepted name
+    EXPECT_EQ('1', e[0].own);
+
+    // A name field with no NUL in its 32 bytes never reaches the store.
+    SUserInfo u;
+    Fill(u, p);
+    Bytes body(88);
+    RP_EncodeUserInfo(u, body.data());
+    memset(body.data() + 56, 'x', 32);
+    Bytes reply;
+    ASSERT_TRUE(Raw(MakeFrame(Request(2, body, 88)), reply));
+    EXPECT_EQ(SRV_CODE_BAD_NAME, RP_DecodeCodeOnlyReply(2, reply.data(), static_cast<int>(reply.size())));
+}
+
+TEST_F(ServerTest, BestValueIsReplacedOnlyWhenBetter)
+{
+    Player p = NewPlayer("best");
+    EXPECT_EQ(0, Post(p, "9_22_0_rank", 100, '1'));
+    EXPECT_EQ(SRV_CODE_NOT_BETTER, Post(p, "9_22_0_rank", 50, '1'));
+    EXPECT_EQ(SRV_CODE_NOT_BETTER, Post(p, "9_22_0_rank", 100, '1'));
+    EXPECT_EQ(SRV_CODE_ORDER_MISMATCH, Post(p, "9_22_0_rank", 10, '0'));
+    std::vector<SRankEntry> e;
+    ASSERT_EQ(0, Top(p, "9_22_0_rank", 1, 7, e));
+    ASSERT_EQ(1u, e.size());
+    EXPECT_EQ(100, e[0].value);
+    EXPECT_EQ(0, Post(p, "9_22_0_rank", 150, '1'));
+
+    // Smaller is better on a board created with order '0'.
+    EXPECT_EQ(0, Post(p, "9_23_0_rank", 30, '0'));
+    EXPECT_EQ(SRV_CODE_NOT_BETTER, Post(p, "9_23_0_rank", 40, '0'));
+    EXPECT_EQ(0, Post(p, "9_23_0_rank", 20, '0'));
+    e.clear();
+    ASSERT_EQ(0, Top(p, "9_23_0_rank", 1, 7, e));
+    ASSERT_EQ(1u, e.size());
+    EXPECT_EQ(20, e[0].value);
+    e.clear();
+    ASSERT_EQ(0, Top(p, "9_22_0_rank", 1, 7, e));
+    EXPECT_EQ(150, e[0].value);
+
+    // Several records in one request: one code each, in order.
+    SPointSetParam multi{9, "best", p.flag, {}};
+    multi.points.push_back(SPointPerTab{200, "9_22_0_rank", '1'});
+    multi.points.push_back(SPointPerTab{25, "9_23_0_rank", '0'});
+    multi.points.push_back(SPointPerTab{5, "bad key", '1'});
+    multi.points.push_back(SPointPerTab{5, "9_24_0_rank", '7'});
+    std::vector<eErrCode> codes;
+    ASSERT_EQ(0, m_mgr.SetMissionPoints(multi, codes));
+    EXPECT_EQ((std::vector<eErrCode>{static_cast<eErrCode>(0), static_cast<eErrCode>(SRV_CODE_NOT_BETTER),
+                                     static_cast<eErrCode>(SRV_CODE_BAD_REQUEST),
+                                     static_cast<eErrCode>(SRV_CODE_BAD_REQUEST)}),
+              codes);
+}
+
+TEST_F(ServerTest, CompetitionRanksWindowsAndCounts)
+{
+    const char* key = "9_25_0_rank";
+    const int values[] = {90, 80, 80, 70, 60, 60, 60, 50, 40, 30};
+    std::vector<Player> players;
+    for (int i = 0; i < 10; ++i) {
+        players.push_back(NewPlayer("ranker-" + std::to_string(i)));
+        ASSERT_EQ(0, Post(players.back(), key, values[i], '1'));
+    }
+    std::vector<SRankEntry> e;
+    ASSERT_EQ(0, Top(players[0], key, 1, 7, e));
+    std::vector<int> ranks, vals;
+    for (const SRankEntry& x : e) {
+        ranks.push_back(x.rank);
+        vals.push_back(x.value);
+    }
+    EXPECT_EQ((std::vector<int>{1, 2, 2, 4, 5, 5, 5}), ranks);
+    EXPECT_EQ((std::vector<int>{90, 80, 80, 70, 60, 60, 60}), vals);
+    EXPECT_EQ('1', e[0].own);
+    EXPECT_EQ('0', e[1].own);
+    e.clear();
+    ASSERT_EQ(0, Top(players[0], key, 6, 20, e));  // past the end: what there is
+    ASSERT_EQ(5u, e.size());
+    EXPECT_EQ(5, e[0].rank);
+    EXPECT_EQ(10, e[4].rank);
+
+    // Windows of 5: centred in the middle, clamped at both ends.
+    struct W {
+        int player;
+        int firstRank;
+        int firstValue;
+    } windows[] = {{0, 1, 90}, {1, 1, 90}, {4, 2, 80}, {8, 5, 60}, {9, 5, 60}};
+    for (const W& w : windows) {
+        e.clear();
+        ASSERT_EQ(0, Near(players[w.player], key, 5, e)) << w.player;
+        ASSERT_EQ(5u, e.size()) << w.player;
+        EXPECT_EQ(w.firstRank, e[0].rank) << w.player;
+        EXPECT_EQ(w.firstValue, e[0].value) << w.player;
+        int own = 0;
+        for (const SRankEntry& x : e)
+            own += x.own == '1';
+        EXPECT_EQ(1, own) << w.player;
+    }
+    e.clear();
+    EXPECT_EQ(0, Near(players[0], key, 99, e));
+    EXPECT_EQ(10u, e.size());
+    Player newcomer = NewPlayer("ranker-new");
+    EXPECT_EQ(SRV_CODE_NOT_RANKED, Near(newcomer, key, 5, e));
+
+    struct P {
+        int32_t score;
+        int better, worse, equal;
+    } places[] = {{80, 1, 7, 2}, {100, 0, 10, 0}, {10, 10, 0, 0}, {60, 4, 3, 3}, {65, 4, 6, 0}};
+    for (const P& p : places) {
+        SRankResult r{-1, -1, -1};
+        ASSERT_EQ(0, Place(players[0], key, p.score, r)) << p.score;
+        EXPECT_EQ(p.better, r.better) << p.score;
+        EXPECT_EQ(p.worse, r.worse) << p.score;
+        EXPECT_EQ(p.equal, r.equal) << p.score;
+    }
+    SRankResult empty{-1, -1, -1};
+    ASSERT_EQ(0, Place(players[0], "9_26_0_rank", 5, empty));  // a board nobody posted to
+    EXPECT_EQ(0, empty.better + empty.worse + empty.equal);
+
+    e.clear();
+    EXPECT_EQ(SRV_CODE_BAD_REQUEST, Top(players[0], key, 0, 7, e));
+    EXPECT_EQ(SRV_CODE_BAD_REQUEST, Top(players[0], key, 5, 4, e));
+    EXPECT_EQ(SRV_CODE_BAD_REQUEST, Top(players[0], key, 1, 1000, e));
+    EXPECT_EQ(0, Top(players[0], "9_26_0_rank", 1, 7, e));
+    EXPECT_TRUE(e.empty());
+}
+
+TEST_F(ServerTest, UnservedCommandsGetACodeByte)
+{
+    Player p = NewPlayer("unserved");
+    for (int cmd : {4, 7, 8, 12, 13, 14, 99, -1}) {
+        Bytes reply;
+        ASSERT_TRUE(Raw(MakeFrame(Request(cmd, Bytes(24, 0), 24)), reply)) << cmd;
+        EXPECT_EQ(SRV_CODE_UNSUPPORTED, RP_DecodeCodeOnlyReply(cmd, reply.data(), static_cast<int>(reply.size())))
+            << cmd;
+    }
+    SGiftParam g{};
+    EXPECT_EQ(SRV_CODE_UNSUPPORTED, m_mgr.GiftConfirm(g));
+    SSearchReferee s{1};
+    SSearchRefereeResult sr;
+    EXPECT_EQ(SRV_CODE_UNSUPPORTED, m_mgr.SearchReferee(s, sr));
+}
+
+TEST_F(ServerTest, MalformedRequestsAndSilentClients)
+{
+    Bytes reply;
+    Bytes body(76, 0);
+    // Header that lies about the body length, a wrong type, wrong lead bytes.
+    ASSERT_TRUE(Raw(MakeFrame(Request(11, body, 70)), reply));
+    SRankResult unused;
+    EXPECT_EQ(SRV_CODE_BAD_REQUEST, RP_DecodeRankOnceReply(reply.data(), static_cast<int>(reply.size()), unused));
+    Bytes wrongType = Request(11, body, 76);
+    wrongType[2] = 2;
+    ASSERT_TRUE(Raw(MakeFrame(wrongType), reply));
+    EXPECT_EQ(SRV_CODE_BAD_REQUEST, RP_DecodeCodeOnlyReply(11, reply.data(), static_cast<int>(reply.size())));
+    // Fixed-size bodies of the wrong size.
+    for (int cmd : {1, 2, 5, 6, 11}) {
+        ASSERT_TRUE(Raw(MakeFrame(Request(cmd, Bytes(40, 1), 40)), reply)) << cmd;
+        ASSERT_EQ(13u, reply.size()) << cmd;
+        EXPECT_EQ(SRV_CODE_BAD_REQUEST, static_cast<signed char>(reply[12])) << cmd;
+    }
+    // Absurd frame lengths are refused without a reply, before anything is read.
+    for (int32_t len : {-1, 0, 11, 1 << 20, 0x7FFFFFFF}) {
+        Bytes f(4);
+        RP_PutI32(f.data(), len);
+        EXPECT_FALSE(Raw(f, reply)) << len;
+    }
+    // A silent client and a slow one are cut off by the 500 ms deadline.
+    for (int sendBytes : {0, 3}) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(s_server->Port());
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)));
+        WriteAll(fd, "\x40\x00\x00", static_cast<size_t>(sendBytes));
+        int64_t t0 = NowMs();
+        EXPECT_TRUE(WaitPeerClose(fd, 3000));
+        int64_t spent = NowMs() - t0;
+        EXPECT_GE(spent, 400);
+        EXPECT_LT(spent, 2000);
+        close(fd);
+    }
+    // Garbage of every length up to the limit: the server answers or closes, and lives.
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; ++i) {
+        Bytes junk(12 + rng() % 300);
+        for (unsigned char& b : junk)
+            b = static_cast<unsigned char>(rng());
+        if (i % 2)
+            junk[0] = 0, junk[1] = 1, junk[2] = 1, junk[3] = 0;
+        Raw(MakeFrame(junk), reply);
+    }
+    EXPECT_TRUE(s_server->Alive());
+    EXPECT_GT(NewPlayer("after-junk").flag, 0);
+}
+
+TEST_F(ServerTest, ManyShortConnectionsAtOnce)
+{
+    Player p = NewPlayer("crowd");
+    ASSERT_EQ(0, Post(p, "9_27_0_rank", 10, '1'));
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            CCmdManager mgr;
+            mgr.init("127.0.0.1", s_server->Port());
+            Player mine{"crowd-" + std::to_string(t), 0};
+            SUserCreateParam c{};
+            c.gameId = 9;
+            strcpy(c.devId, mine.dev.c_str());
+            mine.flag = mgr.CreateUser(c);
+            for (int i = 0; i < 40; ++i) {
+                SPointSetParam sp{9, "", mine.flag, {SPointPerTab{i, "9_27_0_rank", '1'}}};
+                strcpy(sp.devId, mine.dev.c_str());
+                std::vector<eErrCode> codes;
+                SRankParam rp{};
+                rp.gameId = 9;
+                strcpy(rp.devId, mine.dev.c_str());
+                rp.gameFlag = mine.flag;
+                rp.score = 5;
+                strcpy(rp.rankKey, "9_27_0_rank");
+                SRankResult r;
+                if (mgr.SetMissionPoints(sp, codes) == 0 && codes.back() == 0 && mgr.SearchRankOnce(rp, r) == 0)
+                    ++ok;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(8 * 40, ok.load());
+    std::vector<SRankEntry> e;
+    ASSERT_EQ(0, Top(p, "9_27_0_rank", 1, 20, e));
+    EXPECT_EQ(9u, e.size());
+    EXPECT_EQ(39, e[0].value);
+}
+
+TEST_F(ServerTest, OneLogLinePerRequest)
+{
+    Player p = NewPlayer("logged");
+    SRankResult r;
+    ASSERT_EQ(0, Place(p, "9_28_0_rank", 1, r));
+    int fd = socket(AF_INET, SOCK_STREAM, 0);  // and one that never says anything
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(s_server->Port());
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)));
+    EXPECT_TRUE(WaitPeerClose(fd, 3000));
+    close(fd);
+    usleep(100 * 1000);
+    std::ifstream in(s_log);
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_NE(std::string::npos, all.str().find("request cmd=11 code=0 us="));
+    EXPECT_NE(std::string::npos, all.str().find("request cmd=1 code=0 us="));
+    EXPECT_NE(std::string::npos, all.str().find("reason=timeout"));
+}
+
+TEST(ServerProcess, AcknowledgedWritesSurviveAKilledServer)
+{
+    std::string dir = TempDir();
+    std::string db = dir + "/rank.db";
+    int32_t flag = 0;
+    {
+        CServerProcess s;
+        ASSERT_TRUE(s.Start(db, {}, dir + "/log"));
+        CCmdManager m;
+        m.init("127.0.0.1", s.Port());
+        SUserCreateParam c{};
+        c.gameId = 9;
+        strcpy(c.devId, "durable");
+        flag = m.CreateUser(c);
+        ASSERT_GT(flag, 0);
+        SPointSetParam sp{9, "durable", flag, {SPointPerTab{4242, "9_3_0_rank", '1'}}};
+        std::vector<eErrCode> codes;
+        ASSERT_EQ(0, m.SetMissionPoints(sp, codes));
+        ASSERT_EQ(0, codes[0]);
+        SUserInfo u{9, "durable", flag, "Keeper"};
+        ASSERT_EQ(0, m.ModifyUserName(u));
+        s.Stop(SIGKILL);  // no chance to checkpoint or close
+    }
+    CServerProcess s;
+    ASSERT_TRUE(s.Start(db, {}, dir + "/log"));
+    CCmdManager m;
+    m.init("127.0.0.1", s.Port());
+    SUserCreateParam c{};
+    c.gameId = 9;
+    strcpy(c.devId, "durable");
+    EXPECT_EQ(flag, m.CreateUser(c));
+    SPointSearchNtoMParam p{9, "durable", flag, 1, 7, "9_3_0_rank"};
+    std::vector<SRankEntry> e;
+    ASSERT_EQ(0, m.SearchMultiPoints(p, e));
+    ASSERT_EQ(1u, e.size());
+    EXPECT_EQ(4242, e[0].value);
+    EXPECT_STREQ("Keeper", e[0].userName);
+    s.Stop(SIGTERM);
+    std::string cmd = "rm -rf '" + dir + "'";
+    int r = system(cmd.c_str());
+    (void)r;
+}
+
+TEST(ServerProcess, ConnectionCapShedsTheSurplus)
+{
+    std::string dir = TempDir();
+    CServerProcess s;
+    ASSERT_TRUE(s.Start(dir + "/rank.db", {"--max-conns", "2", "--timeout", "1500", "--threads", "1"}, dir + "/log"));
+    auto open = [&]() {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(s.Port());
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+        return fd;
+    };
+    int a = open(), b = open();
+    usleep(200 * 1000);
+    int c = open();
+    int64_t t0 = NowMs();
+    EXPECT_TRUE(WaitPeerClose(c, 1000));  // closed at once, not after the deadline
+    EXPECT_LT(NowMs() - t0, 800);
+    close(c);
+    close(a);
+    close(b);
+    usleep(200 * 1000);
+    CCmdManager m;
+    m.init("127.0.0.1", s.Port());
+    SUserCreateParam cu{};
+    cu.gameId = 9;
+    strcpy(cu.devId, "after-cap");
+    EXPECT_GT(m.CreateUser(cu), 0);
+    s.Stop(SIGTERM);
+    std::string cmd = "rm -rf '" + dir + "'";
+    int r = system(cmd.c_str());
+    (void)r;
+}
