@@ -2,9 +2,11 @@
 #include "AppDelegate.h"
 
 #include "core/Director.h"
+#include "core/Event.h"
 #include "core/Label.h"
 #include "core/Scene.h"
 #include "platform/Audio.h"
+#include "platform/HostMethods.h"
 #include "platform/Language.h"
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -31,6 +33,20 @@ bool AppDelegate::applicationDidFinishLaunching() {
     subtitle->setTextColor(ze::Color4B(143, 122, 102, 255));
     subtitle->setPosition(360, 620);
     scene->addChild(subtitle);
+
+    // Back asks the host whether to leave, as every screen of the game does.
+    ze::EventListenerKeyboard* keys = ze::EventListenerKeyboard::create();
+    keys->onKeyReleased = [](int code, ze::Event*) {
+        if (code != ze::KEY_BACK && code != ze::KEY_BACKSPACE) return;
+        if (const ze::HostMethod* m =
+                ze::HostMethods::getInstance()->find("com/velmora/game/GameActivity", "showExitGameStatic", "()V")) {
+            ze::HostMethod ask = *m;
+            ask({});
+        } else {
+            ze::Director::getInstance()->end();
+        }
+    };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
 
     director->runWithScene(scene);
     return true;

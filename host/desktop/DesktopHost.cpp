@@ -79,7 +79,7 @@ std::string pageUrl(const HostConfig& cfg, const char* param, const std::string&
 }  // namespace
 
 bool writeAnalytics(const std::string& dataDir, const std::string& event, const std::string* label,
-                    long durationMs) {
+                    const long* durationMs) {
     rapidjson::StringBuffer buf;
     rapidjson::Writer<rapidjson::StringBuffer> w(buf);
     w.StartObject();
@@ -91,9 +91,9 @@ bool writeAnalytics(const std::string& dataDir, const std::string& event, const 
         w.Key("label");
         w.String(label->c_str(), (rapidjson::SizeType)label->size());
     }
-    if (durationMs >= 0) {
+    if (durationMs) {
         w.Key("ms");
-        w.Int64(durationMs);
+        w.Int64(*durationMs);
     }
     w.EndObject();
     std::string line = std::string(buf.GetString()) + "\n";
@@ -246,18 +246,19 @@ void registerDesktopHost(const HostConfig& config) {
 
     // --- analytics and remote parameters ------------------------------------------------------
     hm->registerMethod(kHelperClass, "onEvent", "(Ljava/lang/String;)V", [cfg](const Args& a) {
-        writeAnalytics(cfg->dataDir, argText(a, 0), nullptr, -1);
+        writeAnalytics(cfg->dataDir, argText(a, 0), nullptr, nullptr);
         return V::none();
     });
     hm->registerMethod(kHelperClass, "onEvent", "(Ljava/lang/String;Ljava/lang/String;)V", [cfg](const Args& a) {
         std::string label = argText(a, 1);
-        writeAnalytics(cfg->dataDir, argText(a, 0), &label, -1);
+        writeAnalytics(cfg->dataDir, argText(a, 0), &label, nullptr);
         return V::none();
     });
     hm->registerMethod(kHelperClass, "onEventDuration", "(Ljava/lang/String;Ljava/lang/String;I)V",
                        [cfg](const Args& a) {
                            std::string label = argText(a, 1);
-                           writeAnalytics(cfg->dataDir, argText(a, 0), &label, argInt(a, 2));
+                           long ms = argInt(a, 2);
+                           writeAnalytics(cfg->dataDir, argText(a, 0), &label, &ms);
                            return V::none();
                        });
     hm->registerMethod(kHelperClass, "getOnlineConfigParams", "(Ljava/lang/String;)Ljava/lang/String;",

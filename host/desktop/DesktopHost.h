@@ -26,9 +26,9 @@ void registerDesktopHost(const HostConfig& cfg);
 // The pieces behind the methods, usable on their own.
 
 // Appends one analytics line to "analytics.jsonl" in the data folder; false on a write error.
-// durationMs < 0: no "ms" member; label null: no "label" member.
+// A null label or duration leaves that member out.
 bool writeAnalytics(const std::string& dataDir, const std::string& event, const std::string* label,
-                    long durationMs);
+                    const long* durationMs);
 // A remote parameter: --param first, then "params.json" in the data folder; false when unset.
 bool lookupParam(const HostConfig& cfg, const std::string& name, std::string* value);
 // The device id kept in "device_id" in the data folder, made once from 16 random bytes (32 hex

@@ -111,6 +111,8 @@ ze::Node* makeDialog(const std::string& name, const std::string& title, const st
                      std::vector<std::function<void()>> actions, std::function<void()> onBack) {
     ze::LayerColor* modal = ze::LayerColor::create(ze::Color4B(0, 0, 0, 150));
     modal->setName(name);
+    // The dimming is the layer's own alpha: the panel above it stays opaque.
+    modal->setCascadeOpacityEnabled(false);
 
     const float panelW = 600;
     ze::Label* titleLabel = makeLabel(title, 44, panelW - 60, name + "_title");
@@ -126,7 +128,7 @@ ze::Node* makeDialog(const std::string& name, const std::string& title, const st
     panel->setContentSize(ze::Size(panelW, panelH));
     panel->setAnchorPoint(ze::Vec2(0.5f, 0.5f));
     panel->setPosition(kDesignW / 2, kDesignH / 2);
-    panel->addChild(roundedRect(panelW, panelH, 28, ze::Color4B(40, 44, 52, 240)));
+    panel->addChild(roundedRect(panelW, panelH, 28, ze::Color4B(40, 44, 52, 255)));
     modal->addChild(panel);
 
     float y = panelH - pad;
@@ -206,7 +208,7 @@ void showToast(const std::string& text) {
     toast->setAnchorPoint(ze::Vec2(0.5f, 0.5f));
     toast->setPosition(kDesignW / 2, 260);
     toast->setCascadeOpacityEnabled(true);
-    toast->addChild(roundedRect(w, h, h < 80 ? h / 2 : 30, ze::Color4B(30, 30, 30, 215)));
+    toast->addChild(roundedRect(w, h, h < 80 ? h / 2 : 30, ze::Color4B(40, 40, 40, 255)));
     label->setPosition(w / 2, h / 2);
     toast->addChild(label, 1);
     overlay->addChild(toast, kToastZ);
@@ -222,7 +224,7 @@ void showExitDialog() {
     bool zh = chinese();
     std::string name = kExitDialogName;
     ze::Node* dialog = makeDialog(
-        name, zh ? "退出游戏？" : "Leave the game?", zh ? "进度已自动保存。" : "Your progress is saved.",
+        name, zh ? "退出游戏？" : "Leave the game?", "",
         {{name + "_yes", zh ? "退出" : "Quit"}, {name + "_no", zh ? "取消" : "Stay"}},
         {[]() {
              ze::log("host: the player chose to quit");
