@@ -173,6 +173,8 @@ std::vector<std::string> FileUtils::listFiles(const std::string& folder) const {
     return names;
 }
 
+bool FileUtils::createDirectories(const std::string& dir) { return makeDirs(dir); }
+
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data) {
     if (path.empty()) return false;
     std::string tmp = path + ".tmp";

@@ -34,6 +34,8 @@ public:
     std::vector<std::string> listFiles(const std::string& folder) const;
     // Writes a whole file atomically (temporary file in the same folder, fsync, rename, folder sync).
     static bool writeFileAtomically(const std::string& path, const std::string& data);
+    // mkdir -p; true when the folder exists afterwards.
+    static bool createDirectories(const std::string& dir);
 
 private:
     FileUtils() = default;

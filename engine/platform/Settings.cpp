@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -197,11 +199,12 @@ bool Settings::open(const std::string& folder) {
     Impl& d = *m_impl;
     d.folder = folder.empty() ? FileUtils::getInstance()->getWritablePath() : folder;
     while (d.folder.size() > 1 && d.folder.back() == '/') d.folder.pop_back();
-    mkdir(d.folder.c_str(), 0755);
+    // The only failure: a folder we cannot have. The store then still works in memory.
+    bool ok = FileUtils::createDirectories(d.folder);
+    if (!ok) log("settings: cannot create the folder %s", d.folder.c_str());
     d.path = d.folder + "/settings.json";
     d.store.clear();
 
-    bool ok = true;
     bool readOk = false;
     std::string text = FileUtils::getInstance()->getStringFromFile(d.path, &readOk);
     if (readOk) {
@@ -211,7 +214,9 @@ bool Settings::open(const std::string& folder) {
             d.store = std::move(loaded);
         } else {
             std::string aside = d.path + ".broken";
-            if (rename(d.path.c_str(), aside.c_str()) != 0) ok = false;
+            // Should the rename fail, the next write replaces the broken file; the game still runs.
+            if (rename(d.path.c_str(), aside.c_str()) != 0)
+                log("settings: cannot keep %s aside: %s", d.path.c_str(), strerror(errno));
             logText("settings: " + d.path + " is broken (" + why + "); kept aside as settings.json.broken, starting empty");
         }
     }

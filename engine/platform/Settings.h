@@ -13,7 +13,8 @@ public:
     static Settings* getInstance();
     // Where the store lives: "<folder>/settings.json". Loads it (a missing or broken file gives an
     // empty store; a broken one is kept aside as "settings.json.broken" and logged). Call once at
-    // start, before the first getter.
+    // start, before the first getter. "" is the writable folder. False only when the folder cannot
+    // be created (the store then lives in memory and its writes fail with a log line).
     bool open(const std::string& folder);
     void close();  // flushes, stops the writer and empties the memory store
     // close() then open() of the same folder: the state a restarted process would see.

@@ -182,6 +182,20 @@ TEST(SettingsBrokenFile, ValuesOfForeignTypesAreSkipped) {
     s->close();
 }
 
+TEST(SettingsUnwritable, StoreLivesInMemoryAndFlushDoesNotHang) {
+    TestDir dir;
+    dir.write("file", "a plain file where a folder should be");
+    Settings* s = Settings::getInstance();
+    ze::LogCapture cap;
+    EXPECT_FALSE(s->open(dir / "file/sub"));
+    s->setIntegerForKey("n", 4);
+    s->flush();  // the write fails; flush must still come back
+    EXPECT_EQ(s->getIntegerForKey("n"), 4);
+    EXPECT_EQ(s->writeCount(), 0u);
+    EXPECT_TRUE(cap.contains("failed"));
+    s->close();
+}
+
 // A child sets three keys in order, a, s, b, forever and reports every value it has flushed. It is
 // killed at random moments; the file must always parse and hold a state between two whole steps.
 TEST(SettingsKilled, FileStaysWholeAndKeepsEveryFlushedValue) {
