@@ -124,7 +124,9 @@ std::vector<float> synthGameOver()
             float f = notes[n] * vib;
             v += (std::sin(kTwoPi * f * tn) + 0.3f * std::sin(kTwoPi * 2 * f * tn) + 0.1f * std::sin(kTwoPi * 3 * f * tn)) * e;
         }
-        s[i] = v;
+        // The held note dies away over the last 0.35 s instead of being cut.
+        float left = dur - t;
+        s[i] = v * (left < 0.35f ? left / 0.35f : 1.0f);
     }
     normalise(s, 0.6f);
     return s;
