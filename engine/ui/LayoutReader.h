@@ -22,7 +22,11 @@
 // Image: "image" picture name.
 // Text: "text", "fontSize" (default 24), "fontName" (default ""), "textColor" [r, g, b(, a)],
 //   "hAlign" "left" | "center" | "right", "vAlign" "top" | "center" | "bottom",
-//   "areaW", "areaH" (wrapping box).
+//   "areaW", "areaH" (wrapping box). A Text's size follows its words: "w" and "h" are ignored.
+// Children of a PageView of type "Panel" become its pages (others are plain children); children
+// of a ScrollView go into its inner container.
+// Members of the wrong type, colours outside 0..255, unknown alignments and widgets nested more
+// than 64 deep are errors; unknown members are ignored; a missing picture is only logged.
 #pragma once
 #include <string>
 

@@ -136,7 +136,10 @@ protected:
     Label* m_label = nullptr;
 };
 
-// Pages side by side; a horizontal drag turns them, reporting the turn to the listener.
+// Pages side by side; a horizontal drag turns them, reporting the turn to the listener once the
+// turn's scroll has ended. Touch-enabled pages (and widgets on them) still get their own touches:
+// the page view follows their touches through interceptTouchEvent, and only once a touch has moved
+// more than kTapSlop sideways does it take the touch over (the widget then hears CANCELED).
 class PageView : public Layout {
 public:
     enum class EventType { TURNING };
@@ -184,7 +187,9 @@ protected:
     long m_reported = 0;  // index last reported with TURNING
 };
 
-// A vertically scrolling view over an inner container.
+// A vertically scrolling view over an inner container (top of the content shown first, no
+// scrolling past either end). Widgets inside keep their taps; a vertical move of more than kTapSlop
+// turns the touch into a scroll, as in the page view.
 class ScrollView : public Layout {
 public:
     ZE_CREATE_FUNC(ScrollView)
