@@ -195,7 +195,7 @@ std::vector<Page> classicPages()
         {"挑战更大的数字", "Aim for the big numbers",
          "棋盘填满且无法合并时游戏结束。卡住时可用金币购买悔步或变小道具。4*4+模式会出现0，它只能和0合并。",
          "The game ends when the board is full and nothing can merge. Stuck? Buy Undo or Smaller with gold. In 4*4+ "
-         "a 0 tile appears; it only merges with another 0.",
+         "a 0 tile only merges with another 0.",
          [](Canvas& c, Lang l) {
              c.fill(circle(360, 420, 190), radial(360, 420, 190, Col{1, 0.85f, 0.4f, 0.55f}, Col{1, 0.85f, 0.4f, 0}));
              for (int i = 0; i < 8; ++i) {
@@ -323,8 +323,8 @@ std::vector<Page> tetrisPages()
          }},
         {"连锁与结束", "Chains and game over",
          "合并后上方的方块会落下，还可能继续合并。顶部入口被堵住时游戏结束。暂停道具可让方块停止下落10秒。",
-         "After a merge the blocks above fall and may combine again. The game ends when the entry at the top is "
-         "blocked. The pause item stops the fall for 10 seconds.",
+         "Blocks above a merge fall and may combine again. The game ends when the entry at the top is blocked. The "
+         "pause item stops the fall for 10 s.",
          [](Canvas& c, Lang l) {
              std::vector<int> v = {-1, -1, -1, -1, -1, -1, -1, -1, 2, 5, -1, -1, -1, 3, 4, 2, 1, -1, 2, 1, 3, 4, 2, -1,
                                    3,  2,  5,  1,  3,  2,  4, 5, 1, 3, 4,  1,  1, 3, 2, 5, 1, 3, 2, 4, 3, 1, 2, 4};
@@ -360,8 +360,8 @@ std::vector<Page> linePages()
          }},
         {"连得越长越好", "Longer lines score more",
          "结果 = 数字 × 不超过连线长度的最大2的幂：3个4得8，4个4得16。空位补上新数字，没有相邻的相同数字时游戏结束。",
-         "Result = value × the biggest power of two not above the length: three 4s make 8, four 4s make 16. Empty "
-         "cells refill; the game ends when no neighbours match.",
+         "Value × the biggest power of two not above the line length: three 4s make 8, four 4s make 16. Game over "
+         "when no neighbours match.",
          [](Canvas& c, Lang l) {
              strip(c, {2, 2, 2, kTo, 3}, 360, 110);
              strip(c, {2, 2, 2, 2, kTo, 4}, 560, 100);
@@ -394,9 +394,9 @@ std::vector<Page> lineupPages()
              strip(c, {1, kTo, 2, kTo, 3, kEq, 4}, 790, 100);
          }},
         {"移动与成长", "Move and grow",
-         "松开后起点方块沿路线移动，吞掉路线上的数字，在终点变成最大值的两倍；只经过空格就只是移动。每步后出现两个新数字。",
-         "On release the first tile travels along the path, swallows the tiles and ends as double the highest value. "
-         "A path over empty cells just moves it. Two new tiles arrive after every move.",
+         "松开后起点方块沿路线移动，吞掉路线上的数字，在终点变成最大值的两倍。每步后出现两个新数字。",
+         "On release the first tile runs along the path, swallows the tiles and ends as double the highest. Two new "
+         "tiles arrive after every move.",
          [](Canvas& c, Lang l) {
              std::vector<int> before = {-1, 1, -1, -1, 2, -1, -1, 2, -1, -1, 3, -1, -1, -1, 1,
                                         -1, 2, -1, -1, -1, 1, -1, -1, 3, -1};
@@ -407,7 +407,8 @@ std::vector<Page> lineupPages()
              highlightCell(c, ba.second, 3, 2, kArrow);
              newMark(c, ba.second, 4, 3);
              newMark(c, ba.second, 1, 4);
-             strip(c, {3, kTo, 3, kPlus, 1, kPlus, 2}, 790, 100);
+             strip(c, {3, kTo, 3}, 740, 110);
+             caption(c, l, "只经过空格：只移动，不变大", "Over empty cells it only moves", 360, 850);
          }},
     };
 }
