@@ -152,6 +152,7 @@ void Widget::onEnter() {
 
 void Widget::onExit() {
     m_highlighted = false;
+    m_touchStolen = false;
     Node::onExit();
 }
 

@@ -238,6 +238,12 @@ void Button::onTouchCancelled(Touch* touch, Event* event) {
     refreshPicture();
 }
 
+void Button::onExit() {
+    m_pressed = false;
+    Widget::onExit();
+    refreshPicture();
+}
+
 // --------------------------------------------------------------------------------- ImageView
 
 ImageView* ImageView::create() {
@@ -479,8 +485,17 @@ void PageView::update(float dt) {
     }
 }
 
+void PageView::onExit() {
+    if (m_dragging) scrollToPage(m_current);
+    m_touchId = -1;
+    m_dragging = false;
+    m_childClaimed = false;
+    Layout::onExit();
+}
+
 void PageView::dragBegan(Touch* touch) {
-    if (m_touchId >= 0) return;  // one finger turns the pages
+    // One finger turns the pages (the same id again means its earlier touch was lost).
+    if (m_touchId >= 0 && m_touchId != touch->getId()) return;
     m_touchId = touch->getId();
     m_dragStartX = touch->getLocation().x;
     m_dragStartOffset = m_offset;
@@ -621,8 +636,14 @@ void ScrollView::scrollToTop(float seconds) {
     m_inner->runAction(MoveTo::create(seconds, top));
 }
 
+void ScrollView::onExit() {
+    m_touchId = -1;
+    m_dragging = false;
+    Layout::onExit();
+}
+
 void ScrollView::dragBegan(Touch* touch) {
-    if (m_touchId >= 0) return;
+    if (m_touchId >= 0 && m_touchId != touch->getId()) return;
     m_touchId = touch->getId();
     m_inner->stopAllActions();
     m_dragStartY = touch->getLocation().y;

@@ -80,6 +80,7 @@ public:
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
+    void onExit() override;
     std::string getDescription() const override { return "Button"; }
 
 protected:
@@ -161,6 +162,8 @@ public:
     void onTouchCancelled(Touch* touch, Event* event) override;
     void update(float dt) override;
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
+    // A scene change drops touches without a word: a drag in progress is forgotten here.
+    void onExit() override;
     std::string getDescription() const override { return "PageView"; }
     // Seconds a turn takes; a drag longer than this many units counts as a drag, not a tap.
     static constexpr float kTurnSeconds = 0.25f;
@@ -212,6 +215,7 @@ public:
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void removeAllChildren() override;
+    void onExit() override;
     std::string getDescription() const override { return "ScrollView"; }
     static constexpr float kTapSlop = 10.0f;
 

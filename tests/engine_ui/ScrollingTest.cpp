@@ -104,6 +104,21 @@ TEST_F(PageViewTest, TapOnATouchablePageReachesIt) {
     EXPECT_EQ(m_turns, (std::vector<long>{1, 2}));
 }
 
+TEST_F(PageViewTest, DragCutShortByASceneChangeDoesNotJamThePageView) {
+    // The covering scene takes the touches away mid-drag; nobody hears the finger lift.
+    down(600, 600, 4);
+    move(500, 600, 4);
+    Director::getInstance()->pushScene(Scene::create());
+    frames(2);
+    Director::getInstance()->popScene();
+    frames(30);
+    EXPECT_EQ(m_pv->getCurrentPageIndex(), 0);
+    EXPECT_FLOAT_EQ(pageX(0), 0);
+    drag(600, 600, 200, 600, 6, 5);
+    settle();
+    EXPECT_EQ(m_pv->getCurrentPageIndex(), 1);
+}
+
 class ScrollViewTest : public UiTest {
 protected:
     void SetUp() override {
