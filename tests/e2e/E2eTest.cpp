@@ -1,0 +1,424 @@
+// End-to-end: the real `zolt --headless` on a temporary data folder, talked to with scripts and
+// through pipes; its JSON answers, screenshots, settings file and exit codes are checked.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL_image.h>
+#include <rapidjson/document.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string makeTempDir() {
+    char tmpl[] = "/tmp/zolt-e2e-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return d ? d : "";
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct RunResult {
+    int code = -1;
+    std::string out, err;
+    std::vector<std::string> lines() const {
+        std::vector<std::string> v;
+        std::istringstream in(out);
+        std::string l;
+        while (std::getline(in, l)) v.push_back(l);
+        return v;
+    }
+};
+
+// Runs zolt with the arguments; the script (if any) goes through --script.
+RunResult runZolt(const std::string& dir, std::vector<std::string> args, const std::string& script = "") {
+    RunResult r;
+    if (!script.empty()) {
+        std::ofstream(dir + "/script.txt") << script;
+        args.push_back("--script");
+        args.push_back(dir + "/script.txt");
+    }
+    std::string outPath = dir + "/stdout.txt", errPath = dir + "/stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        std::string bin = ZOLT_BIN;
+        argv.push_back(&bin[0]);
+        for (auto& a : args) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    return r;
+}
+
+std::vector<std::string> headless(const std::string& dir, const std::string& lang) {
+    return {"--headless", "--data-dir", dir + "/data", "--res-dir", ZOLT_RES_DIR, "--lang", lang, "--seed", "7"};
+}
+
+rapidjson::Document parse(const std::string& line) {
+    rapidjson::Document d;
+    d.Parse(line.c_str());
+    EXPECT_FALSE(d.HasParseError()) << line;
+    return d;
+}
+
+// An RGBA picture read back from a PNG file.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    bool load(const std::string& path) {
+        SDL_Surface* s = IMG_Load(path.c_str());
+        if (!s) return false;
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!c) return false;
+        w = c->w;
+        h = c->h;
+        rgba.resize((size_t)w * h * 4);
+        for (int y = 0; y < h; ++y)
+            memcpy(&rgba[(size_t)y * w * 4], (uint8_t*)c->pixels + (size_t)y * c->pitch, (size_t)w * 4);
+        SDL_FreeSurface(c);
+        return true;
+    }
+    // Design coordinates (origin bottom-left) to the picture's rows (top first).
+    const uint8_t* at(int x, int yFromBottom) const { return &rgba[((size_t)(h - 1 - yFromBottom) * w + x) * 4]; }
+    // Pixels of the box that differ clearly from the background colour.
+    std::vector<bool> ink(int x0, int y0, int x1, int y1, const uint8_t* bg) const {
+        std::vector<bool> v;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = at(x, y);
+                v.push_back(std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 90);
+            }
+        return v;
+    }
+};
+
+size_t count(const std::vector<bool>& v) {
+    size_t n = 0;
+    for (bool b : v) n += b;
+    return n;
+}
+
+class E2eTest : public ::testing::Test {
+protected:
+    void SetUp() override { dir = makeTempDir(); ASSERT_FALSE(dir.empty()); }
+    void TearDown() override {
+        if (!HasFailure()) (void)std::system(("rm -rf '" + dir + "'").c_str());
+        else std::fprintf(stderr, "kept %s\n", dir.c_str());
+    }
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(E2eTest, ScriptOfEveryDriverCommand) {
+    std::string shot = dir + "/shot.png";
+    std::string script =
+        "# every command of the driver\n"
+        "wait 0.5\n"
+        "frames 3\n"
+        "down 100 100\n"
+        "move 120 110\n"
+        "up 140 120\n"
+        "tap 360 640   # a trailing comment\n"
+        "swipe 100 600 600 600\n"
+        "tap-name nowhere\n"
+        "tap-name title\n"
+        "key 35\n"
+        "type hello\n"
+        "background\n"
+        "foreground\n"
+        "clock +86400\n"
+        "get title\n"
+        "get nowhere\n"
+        "tree\n"
+        "settings\n"
+        "screenshot " + shot + "\n"
+        "frobnicate 1 2\n"
+        "tap 1\n"
+        "quit\n"
+        "get title\n";
+    RunResult r = runZolt(dir, headless(dir, "en"), script);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines = r.lines();
+    ASSERT_EQ(lines.size(), 9u) << r.out;
+
+    EXPECT_EQ(lines[0], "{\"name\":\"nowhere\",\"found\":false}");
+    auto tapped = parse(lines[1]);
+    EXPECT_TRUE(tapped["found"].GetBool());
+    EXPECT_EQ(tapped["x"].GetDouble(), 360);
+    EXPECT_TRUE(parse(lines[2]).HasMember("error")) << "typing with no field attached is an error";
+
+    auto title = parse(lines[3]);
+    EXPECT_STREQ(title["name"].GetString(), "title");
+    EXPECT_TRUE(title["found"].GetBool());
+    EXPECT_STREQ(title["type"].GetString(), "Label");
+    EXPECT_TRUE(title["visible"].GetBool());
+    EXPECT_STREQ(title["text"].GetString(), "Zolt");
+    for (const char* k : {"x", "y", "w", "h"}) EXPECT_TRUE(title[k].IsNumber()) << k;
+    EXPECT_GT(title["y"].GetDouble(), 640) << "the title sits in the upper half";
+    EXPECT_GT(title["w"].GetDouble(), 100);
+
+    EXPECT_EQ(lines[4], "{\"name\":\"nowhere\",\"found\":false}");
+    auto tree = parse(lines[5]);
+    EXPECT_STREQ(tree["type"].GetString(), "Scene");
+    ASSERT_TRUE(tree["children"].IsArray());
+    bool sawTitle = false;
+    for (auto& c : tree["children"].GetArray()) sawTitle |= std::string(c["name"].GetString()) == "title";
+    EXPECT_TRUE(sawTitle);
+    EXPECT_TRUE(parse(lines[6]).IsObject());
+    EXPECT_NE(parse(lines[7])["error"].GetString(), std::string());
+    EXPECT_TRUE(parse(lines[8]).HasMember("error")) << "tap with one number";
+
+    std::string png = readFile(shot);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    Picture pic;
+    ASSERT_TRUE(pic.load(shot));
+    EXPECT_EQ(pic.w, 720);
+    EXPECT_EQ(pic.h, 1280);
+}
+
+TEST_F(E2eTest, SettingsPersistAfterQuitAndBackground) {
+    std::vector<std::string> args = headless(dir, "en");
+    args.push_back("--ranking-server");
+    args.push_back("10.1.2.3");
+    RunResult first = runZolt(dir, args, "settings\nquit\n");
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(first.lines().size(), 1u);
+    EXPECT_STREQ(parse(first.lines()[0])["RankServerHost"].GetString(), "10.1.2.3");
+
+    // The next run, without the option, reads the store from the data folder.
+    RunResult second = runZolt(dir, headless(dir, "en"), "settings\nquit\n");
+    ASSERT_EQ(second.code, 0) << second.err;
+    ASSERT_EQ(second.lines().size(), 1u);
+    EXPECT_STREQ(parse(second.lines()[0])["RankServerHost"].GetString(), "10.1.2.3");
+
+    // Going to the background writes the store at once: a process killed right after keeps it.
+    std::vector<std::string> a3 = headless(dir, "en");
+    a3.push_back("--ranking-server");
+    a3.push_back("10.9.9.9");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd[2];
+        if (pipe(fd) != 0) _exit(1);
+        // The script: "background", then the pipe that never ends keeps the process waiting.
+        std::string s = "background\n";
+        if (write(fd[1], s.data(), s.size()) < 0) _exit(1);
+        dup2(fd[0], 0);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        std::vector<char*> argv;
+        std::string bin = ZOLT_BIN;
+        argv.push_back(&bin[0]);
+        for (auto& a : a3) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    std::string settingsFile = dir + "/data/settings.json";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until &&
+           readFile(settingsFile).find("10.9.9.9") == std::string::npos) {
+        usleep(20000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_NE(readFile(settingsFile).find("10.9.9.9"), std::string::npos);
+    RunResult after = runZolt(dir, headless(dir, "en"), "settings\nquit\n");
+    ASSERT_EQ(after.lines().size(), 1u);
+    EXPECT_STREQ(parse(after.lines()[0])["RankServerHost"].GetString(), "10.9.9.9");
+}
+
+TEST_F(E2eTest, TitleScreenShowsChineseAndEnglishLabels) {
+    struct Lang { const char* code; const char* subtitle; size_t glyphs; };
+    const Lang langs[] = {{"zh", "数字益智游戏合集", 8}, {"en", "A collection of number puzzles", 0}};
+    std::vector<std::vector<bool>> subtitleInk;
+    for (const Lang& lang : langs) {
+        std::string shot = dir + "/title_" + lang.code + ".png";
+        RunResult r = runZolt(dir, headless(dir, lang.code), "get title\nget subtitle\nscreenshot " + shot + "\nquit\n");
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(r.lines().size(), 2u) << r.out;
+        auto title = parse(r.lines()[0]);
+        auto sub = parse(r.lines()[1]);
+        EXPECT_STREQ(sub["text"].GetString(), lang.subtitle);
+        Picture pic;
+        ASSERT_TRUE(pic.load(shot)) << lang.code;
+        const uint8_t* bg = pic.at(5, 5);
+        uint8_t bgc[3] = {bg[0], bg[1], bg[2]};
+
+        auto box = [](const rapidjson::Document& d, int* x0, int* y0, int* x1, int* y1) {
+            *x0 = (int)(d["x"].GetDouble() - d["w"].GetDouble() / 2);
+            *x1 = (int)(d["x"].GetDouble() + d["w"].GetDouble() / 2);
+            *y0 = (int)(d["y"].GetDouble() - d["h"].GetDouble() / 2);
+            *y1 = (int)(d["y"].GetDouble() + d["h"].GetDouble() / 2);
+        };
+        int x0, y0, x1, y1;
+        box(title, &x0, &y0, &x1, &y1);
+        size_t titleInk = count(pic.ink(x0, y0, x1, y1, bgc));
+        EXPECT_GT(titleInk, (size_t)((x1 - x0) * (y1 - y0) / 20)) << "the Latin title is drawn";
+        box(sub, &x0, &y0, &x1, &y1);
+        std::vector<bool> ink = pic.ink(x0, y0, x1, y1, bgc);
+        EXPECT_GT(count(ink), (size_t)((x1 - x0) * (y1 - y0) / 20)) << lang.code << " subtitle is drawn";
+        subtitleInk.push_back(ink);
+
+        if (lang.glyphs) {
+            // Each CJK character is its own glyph: a missing font would draw one box shape over and
+            // over (or nothing), so every cell must carry ink and no two cells may look alike.
+            int cw = (x1 - x0) / (int)lang.glyphs;
+            std::vector<std::vector<bool>> cells;
+            for (size_t i = 0; i < lang.glyphs; ++i) {
+                cells.push_back(pic.ink(x0 + (int)i * cw, y0, x0 + (int)(i + 1) * cw, y1, bgc));
+                EXPECT_GT(count(cells.back()), cells.back().size() / 25) << "glyph " << i;
+            }
+            for (size_t i = 0; i < cells.size(); ++i)
+                for (size_t j = i + 1; j < cells.size(); ++j) {
+                    size_t diff = 0;
+                    for (size_t k = 0; k < cells[i].size(); ++k) diff += cells[i][k] != cells[j][k];
+                    EXPECT_GT(diff, cells[i].size() / 20) << "glyphs " << i << " and " << j << " look the same";
+                }
+        }
+    }
+}
+
+TEST_F(E2eTest, BackKeyAsksAndConsentQuits) {
+    std::string shot = dir + "/exit.png";
+    RunResult r = runZolt(dir, headless(dir, "en"),
+                    "key 6\nget host_exit_dialog\nkey 6\nget host_exit_dialog\nkey 6\nscreenshot " + shot +
+                        "\ntap-name host_exit_dialog_yes\nget title\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines = r.lines();
+    ASSERT_EQ(lines.size(), 3u) << r.out << "\nnothing runs after the game has ended";
+    EXPECT_TRUE(parse(lines[0])["visible"].GetBool());
+    EXPECT_FALSE(parse(lines[1])["found"].GetBool()) << "back closes the dialog";
+    EXPECT_TRUE(parse(lines[2])["found"].GetBool());
+    Picture pic;
+    ASSERT_TRUE(pic.load(shot));
+    // The dim layer darkens the light title screen; the panel in the middle is darker still.
+    EXPECT_LT(pic.at(20, 20)[0], 160);
+    EXPECT_LT(pic.at(360, 700)[0], 80);
+}
+
+TEST_F(E2eTest, AnswersComeBackThroughPipesOneAtATime) {
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    std::vector<std::string> args = headless(dir, "en");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        close(toChild[1]);
+        close(fromChild[0]);
+        std::vector<char*> argv;
+        std::string bin = ZOLT_BIN;
+        argv.push_back(&bin[0]);
+        for (auto& a : args) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    auto readLine = [&](std::string* line) -> bool {
+        line->clear();
+        char c;
+        while (true) {
+            pollfd p{fromChild[0], POLLIN, 0};
+            if (poll(&p, 1, 20000) <= 0) return false;
+            if (read(fromChild[0], &c, 1) != 1) return false;
+            if (c == '\n') return true;
+            *line += c;
+        }
+    };
+    // The answer arrives while the driver waits for its next command.
+    std::string q = "get subtitle\n";
+    ASSERT_EQ(write(toChild[1], q.data(), q.size()), (ssize_t)q.size());
+    std::string line;
+    ASSERT_TRUE(readLine(&line));
+    EXPECT_STREQ(parse(line)["text"].GetString(), "A collection of number puzzles");
+    q = "get title\n";
+    ASSERT_EQ(write(toChild[1], q.data(), q.size()), (ssize_t)q.size());
+    ASSERT_TRUE(readLine(&line));
+    EXPECT_STREQ(parse(line)["text"].GetString(), "Zolt");
+    q = "quit\n";
+    ASSERT_EQ(write(toChild[1], q.data(), q.size()), (ssize_t)q.size());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    close(toChild[1]);
+    close(fromChild[0]);
+}
+
+TEST_F(E2eTest, CommandLineOptions) {
+    struct Bad { std::vector<std::string> args; const char* mention; };
+    const Bad bad[] = {
+        {{"--lang", "fr"}, "--lang"},
+        {{"--bogus"}, "--bogus"},
+        {{"--seed", "x1"}, "--seed"},
+        {{"--seed"}, "--seed"},
+        {{"--net-key", "12345"}, "--net-key"},
+        {{"--fallback-server", "example.org"}, "--fallback-server"},
+        {{"--param", "novalue"}, "--param"},
+        {{"--script", "/nonexistent"}, "--headless"},
+        {{"--headless", "--res-dir", "/nonexistent/res"}, "/nonexistent/res"},
+    };
+    for (const Bad& b : bad) {
+        RunResult r = runZolt(dir, b.args);
+        EXPECT_EQ(r.code, 2) << b.args[0];
+        EXPECT_NE(r.err.find(b.mention), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    RunResult help = runZolt(dir, {"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* opt : {"--headless", "--data-dir", "--lang", "--seed", "--script", "--res-dir", "--param",
+                            "--edition", "--demo-offer-wall", "--net-key", "--fallback-server", "--ranking-server"})
+        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+    RunResult version = runZolt(dir, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("zolt ") + ZOLT_VERSION + "\n");
+    // Every option together, in both spellings, still starts the game.
+    RunResult all = runZolt(dir, {"--headless", "--data-dir=" + dir + "/d2", "--res-dir", ZOLT_RES_DIR, "--lang=zh",
+                            "--seed", "42", "--param", "AdOffset=-40", "--param=Other=a=b", "--edition",
+                            "NO_MORE_APP", "--demo-offer-wall", "--net-key", "e9c3175a", "--fallback-server",
+                            "127.0.0.1", "--ranking-server", "localhost"},
+                      "settings\nquit\n");
+    EXPECT_EQ(all.code, 0) << all.err;
+    ASSERT_EQ(all.lines().size(), 1u);
+    auto s = parse(all.lines()[0]);
+    EXPECT_STREQ(s["NetScrambleKey"].GetString(), "e9c3175a");
+    EXPECT_STREQ(s["NetFallbackServer"].GetString(), "127.0.0.1");
+    EXPECT_STREQ(s["RankServerHost"].GetString(), "localhost");
+}
