@@ -12,7 +12,9 @@
 namespace ze {
 
 namespace {
-constexpr double kEpsilon = 1e-9;
+// Lengths arrive as floats (0.1f is 0.1000000015): a step is over once the elapsed time is within
+// float precision of its length, so 6 frames of 1/60 s end a 0.1 s step.
+inline bool reached(double elapsed, double due) { return elapsed >= due - (1e-9 + due * 1e-7); }
 
 template <class T>
 T* autoreleased(T* p) {
@@ -43,7 +45,7 @@ void ActionInterval::startWithTarget(Node* target) {
 double ActionInterval::step(double dt) {
     if (m_done) return dt;
     m_elapsed += dt;
-    if (m_elapsed >= m_duration - kEpsilon) {
+    if (reached(m_elapsed, m_duration)) {
         m_done = true;
         update(1.0f);
         double left = m_elapsed - m_duration;
@@ -576,6 +578,10 @@ struct ActionManager::Impl {
     };
     std::unordered_map<Node*, Entry*> map;
     std::vector<Entry*> list;
+    // Actions started by a callback during update(): first advanced on the next frame, whatever
+    // the position of their target in the list.
+    std::vector<Action*> fresh;
+    bool inUpdate = false;
     int updating = 0;
     bool needsSweep = false;
 
@@ -653,6 +659,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->retain();
     e->actions.push_back(action);
     size_t slot = e->actions.size() - 1;
+    if (m.inUpdate) m.fresh.push_back(action);
     target->retain();
     action->retain();
     action->startWithTarget(target);
@@ -780,7 +787,9 @@ void ActionManager::update(float dt) { update(double(dt)); }
 
 void ActionManager::update(double dt) {
     Impl& m = *m_impl;
+    if (m.inUpdate) return;  // no nested frames
     Impl::Guard guard(m);
+    m.inUpdate = true;
     const size_t n = m.list.size();
     for (size_t i = 0; i < n; ++i) {
         Impl::Entry* e = m.list[i];
@@ -792,6 +801,7 @@ void ActionManager::update(double dt) {
             if (e->dead || e->paused) break;
             Action* a = e->actions[j];
             if (!a) continue;
+            if (!m.fresh.empty() && std::find(m.fresh.begin(), m.fresh.end(), a) != m.fresh.end()) continue;
             a->retain();
             a->step(dt);
             if (!e->dead && e->actions[j] == a && a->isDone()) {
@@ -802,6 +812,8 @@ void ActionManager::update(double dt) {
         }
         target->release();
     }
+    m.inUpdate = false;
+    m.fresh.clear();  // pointers only: never dereferenced
 }
 
 }  // namespace ze

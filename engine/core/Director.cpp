@@ -15,7 +15,9 @@
 namespace ze {
 
 namespace {
-constexpr double kEpsilon = 1e-9;
+// Lengths arrive as floats (0.1f is 0.1000000015): a step is over once the elapsed time is within
+// float precision of its length, so 6 frames of 1/60 s end a 0.1 s step.
+inline bool reached(double elapsed, double due) { return elapsed >= due - (1e-9 + due * 1e-7); }
 }
 
 // A fade through a colour: `from` (retained) is drawn in the first half, the running scene in the
@@ -277,7 +279,7 @@ void Director::mainLoop(double dt) {
     }
     if (m_transition) {
         m_transition->elapsed += dt;
-        if (m_transition->elapsed >= m_transition->duration - kEpsilon) finishTransition();
+        if (reached(m_transition->elapsed, m_transition->duration)) finishTransition();
     }
     AutoreleasePool::drain();
     ++m_frames;

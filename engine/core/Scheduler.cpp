@@ -10,7 +10,9 @@
 namespace ze {
 
 namespace {
-constexpr double kEpsilon = 1e-9;
+// Lengths arrive as floats (0.1f is 0.1000000015): a step is over once the elapsed time is within
+// float precision of its length, so 6 frames of 1/60 s end a 0.1 s step.
+inline bool reached(double elapsed, double due) { return elapsed >= due - (1e-9 + due * 1e-7); }
 }
 
 struct Scheduler::Impl {
@@ -218,7 +220,7 @@ void Scheduler::update(double dt) {
         if (t->dead || t->paused) continue;
         t->elapsed += dt;
         double due = t->useDelay ? t->delay : t->interval;
-        if (t->elapsed < due - kEpsilon) continue;
+        if (!reached(t->elapsed, due)) continue;
         float passed = float(t->elapsed);
         t->elapsed = 0;
         t->useDelay = false;
