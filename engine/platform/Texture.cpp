@@ -34,13 +34,16 @@ const uint8_t* Texture::premultiplied() const {
         m_premul.resize(m_rgba.size());
         const uint8_t* s = m_rgba.data();
         uint8_t* d = m_premul.data();
+        bool opaque = true;
         for (size_t i = 0, n = m_rgba.size(); i < n; i += 4) {
             uint32_t a = s[i + 3];
+            opaque = opaque && a == 255;
             d[i] = (uint8_t)((s[i] * a + 127) / 255);
             d[i + 1] = (uint8_t)((s[i + 1] * a + 127) / 255);
             d[i + 2] = (uint8_t)((s[i + 2] * a + 127) / 255);
             d[i + 3] = (uint8_t)a;
         }
+        m_opaque = opaque;
     }
     return m_premul.data();
 }

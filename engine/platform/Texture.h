@@ -23,12 +23,15 @@ public:
     void setPath(const std::string& p) { m_path = p; }
     // The texels with colour premultiplied by alpha (what the renderer samples); made on first use.
     const uint8_t* premultiplied() const;
+    // True when every texel is opaque (known once premultiplied() has run).
+    bool isOpaque() const { return m_opaque; }
 
 private:
     Texture() = default;
     int m_w = 0, m_h = 0;
     std::vector<uint8_t> m_rgba;
     mutable std::vector<uint8_t> m_premul;
+    mutable bool m_opaque = false;
     std::string m_path;
 };
 

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Log.h"
 #include "platform/Texture.h"
@@ -45,6 +48,140 @@ inline void blendPremul(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t
     d[2] = (uint8_t)std::min<uint32_t>(255, (bb + oa / 2) / oa);
     d[3] = (uint8_t)oa;
 }
+
+// Packed forms on one 32-bit pixel (R in the low byte, A in the high byte on a little-endian
+// machine, as the frame's bytes are R, G, B, A).
+__attribute__((always_inline)) inline uint32_t lerp32(uint32_t a, uint32_t b, uint32_t w) {  // w in 0..255
+    uint32_t iw = 256 - w;
+    uint32_t rb = ((a & 0x00FF00FF) * iw + (b & 0x00FF00FF) * w) >> 8;
+    uint32_t ga = (((a >> 8) & 0x00FF00FF) * iw + ((b >> 8) & 0x00FF00FF) * w) >> 8;
+    return (rb & 0x00FF00FF) | ((ga & 0x00FF00FF) << 8);
+}
+
+// Premultiplied source over a straight-alpha destination pixel.
+__attribute__((always_inline)) inline void blend32(uint32_t& d, uint32_t s) {
+    uint32_t a = s >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        d = s;
+        return;
+    }
+    if ((d >> 24) == 255) {
+        // Opaque destination: d * (255 - a) / 255 + s on two channels at a time; alpha stays 255.
+        uint32_t inv = 255 - a;
+        uint32_t rb = (d & 0x00FF00FF) * inv + 0x00800080;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+        uint32_t ga = ((d >> 8) & 0x00FF00FF) * inv + 0x00800080;
+        ga = ((ga + ((ga >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+        d = s + (rb | (ga << 8));
+        return;
+    }
+    uint8_t* p = reinterpret_cast<uint8_t*>(&d);
+    blendPremul(p, s & 255, (s >> 8) & 255, (s >> 16) & 255, a);
+}
+
+// Tint and opacity factors (0..255 per channel) applied to a premultiplied pixel.
+struct TintTable {
+    uint32_t kr = 255, kg = 255, kb = 255, ka = 255;
+    void fill(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { kr = r; kg = g; kb = b; ka = a; }
+    __attribute__((always_inline)) uint32_t apply(uint32_t p) const {
+        return div255((p & 255) * kr) | div255(((p >> 8) & 255) * kg) << 8 | div255(((p >> 16) & 255) * kb) << 16 |
+               div255((p >> 24) * ka) << 24;
+    }
+};
+
+// One row of an unscaled copy: texels trow[ix], ix += step, onto dst[x0..x1).
+template <bool Tinted, bool Masked>
+void exactRow(uint32_t* dst, const uint32_t* trow, int ix, int step, int x0, int x1, const uint8_t* mrow,
+              const TintTable& tint) {
+    for (int x = x0; x < x1; ++x, ix += step) {
+        if (Masked && !mrow[x]) continue;
+        uint32_t t = trow[ix];
+        if (t < 0x01000000u) continue;  // transparent texel
+        if (Tinted) t = tint.apply(t);
+        blend32(dst[x], t);
+    }
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time for an unmasked, left-to-right copy: tint in 16-bit lanes, then the
+// source-over blend onto opaque destination pixels (others go through the scalar path).
+inline __m128i div255x8(__m128i v) {
+    v = _mm_add_epi16(v, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+}
+
+void exactRowSimd(uint32_t* dst, const uint32_t* trow, int ix, int x0, int x1, const uint8_t* mrow, bool tinted,
+                  uint32_t kr, uint32_t kg, uint32_t kb, uint32_t ka, const TintTable& tint) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = _mm_set_epi16((short)ka, (short)kb, (short)kg, (short)kr, (short)ka, (short)kb, (short)kg,
+                                    (short)kr);
+    const __m128i alphaMask = _mm_set1_epi32((int)0xFF000000);
+    const __m128i c255 = _mm_set1_epi16(255);
+    int x = x0;
+    for (; x + 4 <= x1; x += 4, ix += 4) {
+        if (mrow) {
+            uint32_t m4;
+            std::memcpy(&m4, mrow + x, 4);
+            if (m4 == 0) continue;
+            if (m4 != 0x01010101u) {  // partly masked: pixel by pixel
+                for (int i = 0; i < 4; ++i) {
+                    if (!mrow[x + i]) continue;
+                    uint32_t t = trow[ix + i];
+                    if (tinted) t = tint.apply(t);
+                    blend32(dst[x + i], t);
+                }
+                continue;
+            }
+        }
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trow + ix));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero)) == 0xFFFF) continue;
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+        if (tinted) {
+            slo = div255x8(_mm_mullo_epi16(slo, k));
+            shi = div255x8(_mm_mullo_epi16(shi, k));
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), alphaMask)) != 0xFFFF) {
+            for (int i = 0; i < 4; ++i) {
+                uint32_t t = trow[ix + i];
+                if (tinted) t = tint.apply(t);
+                blend32(dst[x + i], t);
+            }
+            continue;
+        }
+        __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+        __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+        __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+        dlo = _mm_add_epi16(slo, div255x8(_mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo))));
+        dhi = _mm_add_epi16(shi, div255x8(_mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(dlo, dhi));
+    }
+    for (; x < x1; ++x, ++ix) {
+        uint32_t t = trow[ix];
+        if (t < 0x01000000u || (mrow && !mrow[x])) continue;
+        if (tinted) t = tint.apply(t);
+        blend32(dst[x], t);
+    }
+}
+
+// One bilinear sample: top and bottom texel pairs blended vertically, then horizontally, in
+// 16-bit lanes (weights 0..256 keep every product below 65536).
+__attribute__((always_inline)) inline uint32_t bilinearSimd(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
+                                                            uint32_t wx, uint32_t wy, bool tinted, __m128i k) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)p00), _mm_cvtsi32_si128((int)p10)), zero);
+    __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)p01), _mm_cvtsi32_si128((int)p11)), zero);
+    __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16((short)(256 - wy))),
+                                             _mm_mullo_epi16(bot, _mm_set1_epi16((short)wy))), 8);
+    __m128i w = _mm_set_epi16((short)wx, (short)wx, (short)wx, (short)wx, (short)(256 - wx), (short)(256 - wx),
+                              (short)(256 - wx), (short)(256 - wx));
+    __m128i h = _mm_mullo_epi16(v, w);
+    h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+    if (tinted) h = div255x8(_mm_mullo_epi16(h, k));
+    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(h, zero));
+}
+#endif
 
 // Interval of x (pixel-centre coordinate) where lo <= k*x + m < hi, intersected into [x0, x1).
 inline void clipLinear(double k, double m, double lo, double hi, double& x0, double& x1) {
@@ -157,11 +294,19 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
     const uint8_t* mask = activeMask();
     uint32_t thresh = m_alphaThreshold >= 1 ? 256 : (uint32_t)std::max(0.f, m_alphaThreshold * 255);
 
+    const bool opaqueTex = tex.isOpaque();
+    TintTable table;
+    table.fill(kr, kg, kb, ka);
+#if defined(__SSE2__)
+    const __m128i kvec = _mm_set_epi16((short)ka, (short)kb, (short)kg, (short)kr, (short)ka, (short)kb, (short)kg,
+                                       (short)kr);
+#endif
+    const uint32_t* tex32 = reinterpret_cast<const uint32_t*>(texels);
+    uint32_t* frame32 = reinterpret_cast<uint32_t*>(m_pixels.data());
     for (int row = yMin; row < yMax; ++row) {
         int x0, x1;
         if (!rowSpan(T, (float)src.origin.x, (float)src.origin.y, src.getMaxX(), src.getMaxY(), row, xMin, xMax, x0, x1))
             continue;
-        uint8_t* dst = &m_pixels[((size_t)row * m_w + x0) * 4];
         const uint8_t* mrow = mask ? mask + (size_t)row * m_w : nullptr;
         uint8_t* srow = m_writingStencil ? &m_stencil[(size_t)row * m_w] : nullptr;
         double cx = x0 + 0.5, cy = row + 0.5;
@@ -170,51 +315,68 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
             std::memset(srow + x0, 1, x1 - x0);
             continue;
         }
+        uint32_t* dst = frame32 + (size_t)row * m_w;
         if (exact) {
             int ty = std::min(sy1, std::max(sy0, (int)std::floor(tv)));
             int ix = (int)std::floor(tu);
             int step = T.a > 0 ? 1 : -1;
-            const uint8_t* trow = texels + (size_t)ty * tw * 4;
-            for (int x = x0; x < x1; ++x, ix += step, dst += 4) {
-                int cxi = std::min(sx1, std::max(sx0, ix));
-                const uint8_t* s = trow + cxi * 4;
-                if (srow) {
-                    if (div255(s[3] * ka) > thresh) srow[x] = 1;
-                    continue;
-                }
-                if (mrow && !mrow[x]) continue;
-                if (plain)
-                    blendPremul(dst, s[0], s[1], s[2], s[3]);
-                else
-                    blendPremul(dst, div255(s[0] * kr), div255(s[1] * kg), div255(s[2] * kb), div255(s[3] * ka));
+            // Keep the texel index inside the source columns without a test per pixel.
+            if (step > 0) {
+                if (ix < sx0) { x0 += sx0 - ix; ix = sx0; }
+                x1 = std::min(x1, x0 + (sx1 - ix + 1));
+            } else {
+                if (ix > sx1) { x0 += ix - sx1; ix = sx1; }
+                x1 = std::min(x1, x0 + (ix - sx0 + 1));
+            }
+            if (x1 <= x0) continue;
+            const uint32_t* trow = tex32 + (size_t)ty * tw;
+            if (srow) {
+                for (int x = x0; x < x1; ++x, ix += step)
+                    if (div255((trow[ix] >> 24) * ka) > thresh) srow[x] = 1;
+                continue;
+            }
+            if (plain && !mrow && step > 0 && opaqueTex) {
+                std::memcpy(dst + x0, trow + ix, (size_t)(x1 - x0) * 4);
+                continue;
+            }
+#if defined(__SSE2__)
+            if (step > 0) {
+                exactRowSimd(dst, trow, ix, x0, x1, mrow, !plain, kr, kg, kb, ka, table);
+                continue;
+            }
+#endif
+            if (plain) {
+                if (mrow) exactRow<false, true>(dst, trow, ix, step, x0, x1, mrow, table);
+                else exactRow<false, false>(dst, trow, ix, step, x0, x1, mrow, table);
+            } else {
+                if (mrow) exactRow<true, true>(dst, trow, ix, step, x0, x1, mrow, table);
+                else exactRow<true, false>(dst, trow, ix, step, x0, x1, mrow, table);
             }
             continue;
         }
         // Bilinear: sample at texel centres, 16.16 fixed point along the row.
         int32_t fu = (int32_t)std::lround((tu - 0.5) * 65536.0), fv = (int32_t)std::lround((tv - 0.5) * 65536.0);
         int32_t du = (int32_t)std::lround(T.a * 65536.0), dv = (int32_t)std::lround(T.b * 65536.0);
-        for (int x = x0; x < x1; ++x, fu += du, fv += dv, dst += 4) {
+        for (int x = x0; x < x1; ++x, fu += du, fv += dv) {
             if (mrow && !mrow[x] && !srow) continue;
             int ix = fu >> 16, iy = fv >> 16;
             uint32_t wx = (fu >> 8) & 255, wy = (fv >> 8) & 255;
             int ax = std::min(sx1, std::max(sx0, ix)), bx = std::min(sx1, std::max(sx0, ix + 1));
             int ay = std::min(sy1, std::max(sy0, iy)), by = std::min(sy1, std::max(sy0, iy + 1));
-            const uint8_t* p00 = texels + ((size_t)ay * tw + ax) * 4;
-            const uint8_t* p10 = texels + ((size_t)ay * tw + bx) * 4;
-            const uint8_t* p01 = texels + ((size_t)by * tw + ax) * 4;
-            const uint8_t* p11 = texels + ((size_t)by * tw + bx) * 4;
-            uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
-            uint32_t c[4];
-            for (int k = 0; k < 4; ++k)
-                c[k] = (p00[k] * w00 + p10[k] * w10 + p01[k] * w01 + p11[k] * w11 + 32768) >> 16;
+            const uint32_t* r0 = tex32 + (size_t)ay * tw;
+            const uint32_t* r1 = tex32 + (size_t)by * tw;
+#if defined(__SSE2__)
+            uint32_t t = bilinearSimd(r0[ax], r0[bx], r1[ax], r1[bx], wx, wy, !plain && !srow, kvec);
+#else
+            uint32_t t = lerp32(lerp32(r0[ax], r0[bx], wx), lerp32(r1[ax], r1[bx], wx), wy);
+            if (!plain && !srow) t = table.apply(t);
+#endif
+            if (t < 0x01000000u) continue;
             if (srow) {
-                if (div255(c[3] * ka) > thresh) srow[x] = 1;
+                if (div255((t >> 24) * ka) > thresh) srow[x] = 1;
                 continue;
             }
-            if (plain)
-                blendPremul(dst, c[0], c[1], c[2], c[3]);
-            else
-                blendPremul(dst, div255(c[0] * kr), div255(c[1] * kg), div255(c[2] * kb), div255(c[3] * ka));
+            blend32(dst[x], t);
         }
     }
 }
