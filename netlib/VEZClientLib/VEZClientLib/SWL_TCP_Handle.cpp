@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -145,6 +146,13 @@ CSWL_TCP_Handle* SWL_TCP_Connect(unsigned short remotePort, unsigned long remote
     if (sock < 0) {
         SWL_PrintError(__FILE__, "SWL_TCP_Connect", __LINE__);
         return nullptr;
+    }
+    if (localPort == 0) {
+        // Any local port: leave its choice to connect, which can take a port whose last
+        // connection is still in TIME_WAIT towards another peer. A bind that picks the
+        // port itself cannot, and slows to a crawl once many short exchanges have run.
+        int on = 1;
+        setsockopt(sock, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof(on));
     }
     if (_SWL_Bind(sock, htonl(INADDR_ANY), localPort) != 0 ||
         _SWL_TCP_Connect(sock, remoteAddr, remotePort, limitMs) != 0) {
