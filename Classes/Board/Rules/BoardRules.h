@@ -29,9 +29,9 @@ struct BoardGrid {
 };
 
 // One tile's travel in a slide, from cell to cell. merged: the source tile disappears into the
-// tile at the target cell, which now holds the next index (a pair of 0 tiles stays 0). A tile
-// can travel in several steps in one slide (moved up to an empty target, then merged further):
-// a scene that keeps its own tiles per cell replays the steps in order.
+// tile at the target cell, which now holds the next index (a pair of 0 tiles stays 0). Every
+// tile travels at most once per slide, but a merge can go into a tile that arrived at its cell
+// earlier in the same slide: a scene that keeps its own tiles per cell replays the steps in order.
 struct SlideStep {
     int fromC, fromR, toC, toR;
     bool merged;
@@ -71,10 +71,11 @@ bool BoardRules_IsDead(const BoardGrid& g);
 // The board text: every cell in array order written with "%d" and joined with ",".
 std::string BoardRules_ToText(const BoardGrid& g);
 // Fills g.cells (g.cols and g.rows must be set) from a board text. An entry that does not parse,
-// or is missing, becomes -1; "" leaves every cell -1. Values are taken as parsed (any negative
-// value means empty to the boards).
+// is missing, or lies outside -1..16 becomes -1 (so a damaged save can never index past the
+// value tables); "" leaves every cell -1.
 void BoardRules_FromText(const std::string& text, BoardGrid& g);
-// The same, also handing back the text's pieces (the boards keep them for the next save).
+// The same, also handing back the board's pieces: exactly cols * rows texts, one per cell as
+// loaded (the boards keep them for the next save).
 void BoardRules_FromText(const std::string& text, BoardGrid& g, std::vector<std::string>& parts);
 
 // Value index of a newly spawned tile for a mode, drawn with PUB_GetRandWithRange:
