@@ -77,5 +77,6 @@ echo "==> Tests (build/)"
 echo "==> Tests with address and undefined-behaviour sanitizers (build-asan/)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}"
 (cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 600) || status=1
 exit $status
