@@ -5,6 +5,16 @@
 
 namespace ze {
 
+// With the default threshold a stencil counts by its shape: every visible node of the stencil tree
+// marks its content rectangle, so a panel with no background (or a fully transparent one) clips.
+static void markGeometry(Canvas& canvas, Node* node, const Affine& parentToWorld) {
+    if (!node->isVisible()) return;
+    Affine world = parentToWorld.concat(node->getNodeToParentTransform());
+    const Size& size = node->getContentSize();
+    if (size.width > 0 && size.height > 0) canvas.fillRect(world, size, Color4B(0, 0, 0, 0));
+    for (Node* child : node->getChildren()) markGeometry(canvas, child, world);
+}
+
 ClippingNode* ClippingNode::create() { return create(nullptr); }
 
 ClippingNode* ClippingNode::create(Node* stencil) {
@@ -65,6 +75,7 @@ void ClippingNode::visit(Canvas& canvas, const Affine& parentToWorld, bool paren
     Affine world = parentToWorld.concat(getNodeToParentTransform());
     canvas.beginStencil(m_alphaThreshold);
     m_stencil->visit(canvas, world, true);
+    if (m_alphaThreshold >= 1) markGeometry(canvas, m_stencil, world);
     canvas.beginClippedContent(m_inverted);
     Node::visit(canvas, parentToWorld, parentDirty);
     canvas.endClip();

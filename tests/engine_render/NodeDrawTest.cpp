@@ -82,10 +82,19 @@ TEST(SpriteNode, GeometryFromTextureAndRect) {
 }
 
 TEST(ClippingNodeTree, TransparentPanelStencilAndInvertedMode) {
-    for (bool inverted : {false, true}) {
-        // The stencil is a fully transparent panel: its shape still clips.
-        DrawNode* panel = DrawNode::create();
-        panel->drawSolidRect(Vec2(0, 0), Vec2(50, 50), Color4F(0, 0, 0, 0));
+    for (int kind = 0; kind < 4; ++kind) {
+        bool inverted = kind & 1;
+        // The stencil is a fully transparent shape, or a node that draws nothing but has a size:
+        // either way its geometry clips.
+        Node* panel;
+        if (kind < 2) {
+            DrawNode* d = DrawNode::create();
+            d->drawSolidRect(Vec2(0, 0), Vec2(50, 50), Color4F(0, 0, 0, 0));
+            panel = d;
+        } else {
+            panel = Node::create();
+            panel->setContentSize(Size(50, 50));
+        }
         panel->setPosition(25, 25);
         ClippingNode* clip = ClippingNode::create(panel);
         clip->setInverted(inverted);
