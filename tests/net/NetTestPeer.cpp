@@ -84,7 +84,8 @@ std::vector<unsigned char> MakeFrame(const std::vector<unsigned char>& msg)
 {
     std::vector<unsigned char> f(4 + msg.size());
     RP_PutI32(f.data(), static_cast<int32_t>(msg.size()));
-    memcpy(f.data() + 4, msg.data(), msg.size());
+    if (!msg.empty())
+        memcpy(f.data() + 4, msg.data(), msg.size());
     SPEncrypt2_0_Encrypt(f.data() + 4, static_cast<int>(msg.size()));
     return f;
 }

@@ -100,6 +100,16 @@ private:
     unsigned short m_port = 0;
 };
 
+void ExpectCleanLog(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        bool report = line.find("Sanitizer") != std::string::npos || line.find("runtime error") != std::string::npos;
+        EXPECT_FALSE(report) << line;
+    }
+}
+
 struct Player {
     std::string dev;
     int32_t flag;
@@ -124,6 +134,8 @@ protected:
     }
 
     void SetUp() override { ASSERT_TRUE(m_mgr.init("127.0.0.1", s_server->Port())); }
+    // A sanitizer build of the server reports into its log; any report fails the test.
+    void TearDown() override { ExpectCleanLog(s_log); }
 
     Player NewPlayer(const std::string& dev, int32_t game = 9)
     {
@@ -598,6 +610,7 @@ TEST(ServerProcess, AcknowledgedWritesSurviveAKilledServer)
     EXPECT_EQ(4242, e[0].value);
     EXPECT_STREQ("Keeper", e[0].userName);
     s.Stop(SIGTERM);
+    ExpectCleanLog(dir + "/log");
     std::string cmd = "rm -rf '" + dir + "'";
     int r = system(cmd.c_str());
     (void)r;
@@ -634,6 +647,7 @@ TEST(ServerProcess, ConnectionCapShedsTheSurplus)
     strcpy(cu.devId, "after-cap");
     EXPECT_GT(m.CreateUser(cu), 0);
     s.Stop(SIGTERM);
+    ExpectCleanLog(dir + "/log");
     std::string cmd = "rm -rf '" + dir + "'";
     int r = system(cmd.c_str());
     (void)r;

@@ -90,23 +90,24 @@ TEST(TransportSettings, KeyAndFallbackAreValidatedSettings)
 TEST(Transport, FrameOnTheWireAndAWholeReply)
 {
     std::vector<unsigned char> seen;
-    CTestPeer peer([&](int fd) {
-        ReadFrame(fd, seen, 2000);
-        std::vector<unsigned char> reply = {0, 1, 0x01, 0x10, 'o', 'k'};
-        std::vector<unsigned char> f = MakeFrame(reply);
-        WriteAll(fd, f.data(), f.size());
-    });
     std::vector<unsigned char> request = Bytes(10);
     std::vector<unsigned char> scrambled = request;
     SPEncrypt2_0_Encrypt(scrambled.data(), 10);
-
-    VEZClient client("127.0.0.1", peer.Port());
-    char* reply = nullptr;
-    int replyLen = 0;
-    ASSERT_EQ(1, client.SendAndRecv(reinterpret_cast<char*>(request.data()), 10, &reply, &replyLen));
-    ASSERT_EQ(6, replyLen);
-    EXPECT_EQ(0, memcmp(reply, "\x00\x01\x01\x10ok", 6));
-    delete[] reply;
+    {
+        CTestPeer peer([&](int fd) {
+            ReadFrame(fd, seen, 2000);
+            std::vector<unsigned char> reply = {0, 1, 0x01, 0x10, 'o', 'k'};
+            std::vector<unsigned char> f = MakeFrame(reply);
+            WriteAll(fd, f.data(), f.size());
+        });
+        VEZClient client("127.0.0.1", peer.Port());
+        char* reply = nullptr;
+        int replyLen = 0;
+        ASSERT_EQ(1, client.SendAndRecv(reinterpret_cast<char*>(request.data()), 10, &reply, &replyLen));
+        ASSERT_EQ(6, replyLen);
+        EXPECT_EQ(0, memcmp(reply, "\x00\x01\x01\x10ok", 6));
+        delete[] reply;
+    }  // the peer's thread has ended here
     EXPECT_EQ(scrambled, seen);     // length 0A 00 00 00 was consumed by ReadFrame
     EXPECT_EQ(scrambled, request);  // the caller's buffer stays scrambled
 }
@@ -114,12 +115,14 @@ TEST(Transport, FrameOnTheWireAndAWholeReply)
 TEST(Transport, LengthPrefixIsSentInTheClear)
 {
     std::vector<unsigned char> head(4);
-    CTestPeer peer([&](int fd) { ReadExact(fd, head.data(), 4, 2000); });
-    std::vector<unsigned char> request = Bytes(10);
-    VEZClient client("127.0.0.1", peer.Port());
     char* reply = nullptr;
-    int replyLen = 0;
-    EXPECT_EQ(0, client.SendAndRecv(reinterpret_cast<char*>(request.data()), 10, &reply, &replyLen));
+    {
+        CTestPeer peer([&](int fd) { ReadExact(fd, head.data(), 4, 2000); });
+        std::vector<unsigned char> request = Bytes(10);
+        VEZClient client("127.0.0.1", peer.Port());
+        int replyLen = 0;
+        EXPECT_EQ(0, client.SendAndRecv(reinterpret_cast<char*>(request.data()), 10, &reply, &replyLen));
+    }
     EXPECT_EQ((std::vector<unsigned char>{0x0A, 0, 0, 0}), head);
     EXPECT_EQ(nullptr, reply);
 }

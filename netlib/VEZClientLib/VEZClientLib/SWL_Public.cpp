@@ -12,32 +12,36 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "VEZ_CLIENT_LIB.h"
 
 using namespace VEZ_CLIENT_LIB;
 
 namespace {
-int s_userCount = 0;
+// Atomic: the game creates one protocol object, but tools and tests create several,
+// each on its own thread.
+std::atomic<int> s_userCount{0};
 }
 
 int SWL_Init()
 {
     // A write to a connection the peer has closed must come back as an error,
     // not end the process.
-    if (s_userCount == 0)
+    if (s_userCount.fetch_add(1) == 0)
         signal(SIGPIPE, SIG_IGN);
-    ++s_userCount;
     return 0;
 }
 
 int SWL_Quit()
 {
-    if (s_userCount > 0)
-        --s_userCount;
+    int n = s_userCount.load();
+    while (n > 0 && !s_userCount.compare_exchange_weak(n, n - 1)) {
+    }
     return 0;
 }
 
-int SWL_UserCount() { return s_userCount; }
+int SWL_UserCount() { return s_userCount.load(); }
 
 void SWL_PrintError(const char* file, const char* tag, int line)
 {
