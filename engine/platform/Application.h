@@ -48,6 +48,8 @@ public:
     void enterForeground();
     bool isInBackground() const { return m_background; }
     Application* getApplication() const { return m_app; }
+    // The delegate told of lifecycle changes (the run loops set it; tests may too).
+    void setApplication(Application* app) { m_app = app; }
     Backend* getBackend() const { return m_backend; }
     // Flushes settings and pending work; called before exit.
     void shutdown();
