@@ -1,0 +1,278 @@
+// Shared pieces of the ranking tests.
+#include "RankTestSupport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+
+#include "BaseHelperAndroid/BaseHelperAndroid.h"
+#include "CmdManager.h"
+#include "NetOper/CGameBaseInfo.h"
+#include "NetOper/CNetOper.h"
+#include "PubFunc/PUB_Function.h"
+#include "core/Director.h"
+#include "platform/FileUtils.h"
+#include "platform/HostMethods.h"
+#include "platform/Language.h"
+#include "platform/Settings.h"
+
+namespace {
+
+std::mutex s_devLock;
+std::string s_devId = "rank-test-device";
+
+long long NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+unsigned short FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    unsigned short port = 0;
+    if (bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &len) == 0) port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+std::string MakeTempDir(const char* prefix) {
+    std::string t = std::string("/tmp/") + prefix + "-XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    const char* d = mkdtemp(buf.data());
+    return d ? d : "/tmp";
+}
+
+bool CRankServer::Start(unsigned short port, const std::string& db, const std::string& log) {
+    Stop();
+    m_log = log;
+    int out[2];
+    if (pipe(out) != 0) return false;
+    m_pid = fork();
+    if (m_pid == 0) {
+        dup2(out[1], 1);
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(fd, 2);
+        close(out[0]);
+        std::string portText = std::to_string(port);
+        execl(ZOLT_SERVER_BIN, ZOLT_SERVER_BIN, "--port", portText.c_str(), "--db", db.c_str(), "--threads", "2",
+              (char*)nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    long long end = NowMs() + 15000;
+    while (NowMs() < end) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char c;
+        if (read(out[0], &c, 1) != 1 || c == '\n') break;
+        line += c;
+    }
+    close(out[0]);
+    if (line.find("listening on") == std::string::npos) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void CRankServer::Stop() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+}
+
+int CRankServer::RequestCount(int cmd) const {
+    PUB_Sleep(30);
+    std::ifstream in(m_log);
+    std::string line;
+    std::string want = cmd ? "zolt-server: request cmd=" + std::to_string(cmd) + " " : "zolt-server: request cmd=";
+    int n = 0;
+    while (std::getline(in, line)) n += line.find(want) != std::string::npos;
+    return n;
+}
+
+void RestartService(unsigned short port) {
+    CNetOper* op = CNetOper::GetInstance();
+    op->Stop();
+    delete CCmdManager::s_pInstance;
+    CCmdManager::s_pInstance = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(op->m_resultsLock);
+        op->m_myRankList.clear();
+        op->m_totalRankList.clear();
+        op->m_scoreRankList.clear();
+    }
+    CGameBaseInfo::Start("127.0.0.1", port, 9);
+}
+
+void StopService() {
+    WaitIdle();
+    CNetOper::GetInstance()->Stop();
+}
+
+bool WaitIdle(int timeoutMs) {
+    long long end = NowMs() + timeoutMs;
+    while (NowMs() < end) {
+        ze::Director::getInstance()->mainLoop(1.0 / 60);
+        if (CNetOper::GetInstance()->PendingCount() == 0) {
+            // What the worker handed to the engine thread runs in this frame.
+            ze::Director::getInstance()->mainLoop(1.0 / 60);
+            return true;
+        }
+        PUB_Sleep(5);
+    }
+    return false;
+}
+
+void RunFrames(int n) {
+    for (int i = 0; i < n; ++i) ze::Director::getInstance()->mainLoop(1.0 / 60);
+}
+
+void SetDeviceId(const std::string& dev) {
+    std::lock_guard<std::mutex> lock(s_devLock);
+    s_devId = dev;
+}
+
+CServerView::CServerView(unsigned short port) : m_port(port) {}
+
+int32_t CServerView::NewPlayer(const std::string& dev) {
+    CCmdManager m;
+    m.init("127.0.0.1", m_port);
+    SUserCreateParam p;
+    memset(&p, 0, sizeof p);
+    p.gameId = 9;
+    snprintf(p.devId, sizeof p.devId, "%s", dev.c_str());
+    return m.CreateUser(p);
+}
+
+int CServerView::Post(const std::string& dev, int32_t flag, int mode, int value, char order) {
+    CCmdManager m;
+    m.init("127.0.0.1", m_port);
+    SPointSetParam p;
+    p.gameId = 9;
+    memset(p.devId, 0, sizeof p.devId);
+    snprintf(p.devId, sizeof p.devId, "%s", dev.c_str());
+    p.gameFlag = flag;
+    SPointPerTab t;
+    memset(&t, 0, sizeof t);
+    t.value = value;
+    snprintf(t.rankKey, sizeof t.rankKey, "9_%d_0_rank", mode);
+    t.order = order;
+    p.points.push_back(t);
+    std::vector<eErrCode> codes;
+    int rc = m.SetMissionPoints(p, codes);
+    return rc != 0 ? rc : (codes.empty() ? -1 : codes[0]);
+}
+
+std::vector<SRankEntry> CServerView::Top(int mode, int last) {
+    // Any registered player may ask for the top list.
+    static std::string dev = "rank-test-viewer";
+    static int32_t flag = 0;
+    static unsigned short flagPort = 0;
+    if (flagPort != m_port) {
+        flag = NewPlayer(dev);
+        flagPort = m_port;
+    }
+    CCmdManager m;
+    m.init("127.0.0.1", m_port);
+    SPointSearchNtoMParam p;
+    memset(&p, 0, sizeof p);
+    p.gameId = 9;
+    snprintf(p.devId, sizeof p.devId, "%s", dev.c_str());
+    p.gameFlag = flag;
+    p.first = 1;
+    p.last = last;
+    snprintf(p.rankKey, sizeof p.rankKey, "9_%d_0_rank", mode);
+    std::vector<SRankEntry> out;
+    m.SearchMultiPoints(p, out);
+    return out;
+}
+
+int CServerView::BestOf(const std::string& name, int mode) {
+    for (const SRankEntry& e : Top(mode, 100))
+        if (name == e.userName) return e.value;
+    return -1;
+}
+
+std::vector<std::string> CacheRows(const std::string& path) {
+    if (access(path.c_str(), F_OK) != 0) return {"<no file>"};
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {"<cannot open>"};
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "select HurdleKey, Prop, BestValue from NetBestValue order by HurdleKey", -1, &st,
+                           nullptr) != SQLITE_OK) {
+        rows.push_back("<no table>");
+    } else {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* k = sqlite3_column_text(st, 0);
+            const unsigned char* p = sqlite3_column_text(st, 1);
+            rows.push_back(std::string(k ? (const char*)k : "") + "|" + (p ? (const char*)p : "") + "|" +
+                           std::to_string(sqlite3_column_int(st, 2)));
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+void RankWorld::SetUp() {
+    m_dir = MakeTempDir("zolt-rank");
+    ze::Director::reset();
+    ze::Language::setOverride(0);
+    ze::FileUtils* files = ze::FileUtils::getInstance();
+    files->setResourceRoot(ZOLT_RES_DIR);
+    files->setSearchPaths({"res-zolt", "res-zolt/en/", "res-zolt/pub/", "PublicRes/en/", "PublicRes/pub/"});
+    files->setWritablePath(m_dir);
+    ASSERT_TRUE(ze::Settings::getInstance()->open(m_dir));
+    ze::HostMethods::getInstance()->clear();
+    ze::HostMethods::getInstance()->registerMethod(
+        velmora::common::android::HOST_CLASS_USER_APP, "getDeviceId", "(Z)Ljava/lang/String;",
+        [](const std::vector<ze::HostValue>&) {
+            std::lock_guard<std::mutex> lock(s_devLock);
+            return ze::HostValue::text(s_devId);
+        });
+    ze::HostMethods::getInstance()->registerMethod(velmora::common::android::HOST_CLASS_ACTIVITY, "showHintStatic",
+                                                   "(Ljava/lang/String;)V",
+                                                   [](const std::vector<ze::HostValue>&) { return ze::HostValue(); });
+    SetDeviceId(std::string("dev-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+void RankWorld::TearDown() {
+    StopService();
+    ze::Director::reset();
+    ze::Settings::getInstance()->close();
+    ze::HostMethods::getInstance()->clear();
+    std::string cmd = "rm -rf '" + m_dir + "'";
+    (void)system(cmd.c_str());
+}
+
+std::string RankWorld::CachePath() const { return m_dir + "/NetBestValue.db"; }
