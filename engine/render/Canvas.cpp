@@ -303,10 +303,25 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
 #endif
     const uint32_t* tex32 = reinterpret_cast<const uint32_t*>(texels);
     uint32_t* frame32 = reinterpret_cast<uint32_t*>(m_pixels.data());
+    // Rotated or skewed pictures get soft edges: the quad grows by half a pixel and pixels near its
+    // border are covered in proportion to their distance from it.
+    const bool smooth = !exact && !m_writingStencil && (std::fabs(T.b) > eps || std::fabs(T.c) > eps);
+    const float u0 = src.origin.x, v0 = src.origin.y, u1 = src.getMaxX(), v1 = src.getMaxY();
+    const float gu = std::sqrt(T.a * T.a + T.c * T.c), gv = std::sqrt(T.b * T.b + T.d * T.d);
+    float eu0 = u0, ev0 = v0, eu1 = u1, ev1 = v1;
+    if (smooth) {
+        eu0 -= 0.5f * gu;
+        eu1 += 0.5f * gu;
+        ev0 -= 0.5f * gv;
+        ev1 += 0.5f * gv;
+        xMin = std::max(0, xMin - 1);
+        yMin = std::max(0, yMin - 1);
+        xMax = std::min(m_w, xMax + 1);
+        yMax = std::min(m_h, yMax + 1);
+    }
     for (int row = yMin; row < yMax; ++row) {
         int x0, x1;
-        if (!rowSpan(T, (float)src.origin.x, (float)src.origin.y, src.getMaxX(), src.getMaxY(), row, xMin, xMax, x0, x1))
-            continue;
+        if (!rowSpan(T, eu0, ev0, eu1, ev1, row, xMin, xMax, x0, x1)) continue;
         const uint8_t* mrow = mask ? mask + (size_t)row * m_w : nullptr;
         uint8_t* srow = m_writingStencil ? &m_stencil[(size_t)row * m_w] : nullptr;
         double cx = x0 + 0.5, cy = row + 0.5;
@@ -357,7 +372,8 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
         // Bilinear: sample at texel centres, 16.16 fixed point along the row.
         int32_t fu = (int32_t)std::lround((tu - 0.5) * 65536.0), fv = (int32_t)std::lround((tv - 0.5) * 65536.0);
         int32_t du = (int32_t)std::lround(T.a * 65536.0), dv = (int32_t)std::lround(T.b * 65536.0);
-        for (int x = x0; x < x1; ++x, fu += du, fv += dv) {
+        float eu = (float)tu, ev = (float)tv;  // for the edge coverage
+        for (int x = x0; x < x1; ++x, fu += du, fv += dv, eu += T.a, ev += T.b) {
             if (mrow && !mrow[x] && !srow) continue;
             int ix = fu >> 16, iy = fv >> 16;
             uint32_t wx = (fu >> 8) & 255, wy = (fv >> 8) & 255;
@@ -375,6 +391,16 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
             if (srow) {
                 if (div255((t >> 24) * ka) > thresh) srow[x] = 1;
                 continue;
+            }
+            if (smooth) {
+                float cu = std::min(eu - u0, u1 - eu) / gu + 0.5f, cv = std::min(ev - v0, v1 - ev) / gv + 0.5f;
+                if (cu < 1 || cv < 1) {
+                    uint32_t c = (uint32_t)(std::max(0.f, std::min(1.f, cu)) * std::max(0.f, std::min(1.f, cv)) * 256);
+                    uint32_t rb = (((t & 0x00FF00FF) * c) >> 8) & 0x00FF00FF;
+                    uint32_t ga = ((((t >> 8) & 0x00FF00FF) * c) >> 8) & 0x00FF00FF;
+                    t = rb | (ga << 8);
+                    if (t < 0x01000000u) continue;
+                }
             }
             blend32(dst[x], t);
         }

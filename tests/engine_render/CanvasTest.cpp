@@ -175,10 +175,20 @@ TEST(Canvas, RotatedAndSkewedQuadsStayInsideTheirShape) {
     Affine m = rotateDeg(45, 32, 32).concat(translate(-10, -10));
     c.drawTexture(*t, Rect(0, 0, 20, 20), m, Size(20, 20), Color3B(255, 255, 255), 255);
     EXPECT_TRUE(pixelIs(c, 32, 32, kRed));
-    EXPECT_TRUE(pixelIs(c, 32, 45, kRed));         // along the diagonal, inside (half diagonal 14.1)
+    EXPECT_TRUE(pixelIs(c, 32, 42, kRed));              // along the diagonal, inside (half diagonal 14.1)
     EXPECT_TRUE(pixelIs(c, 32 + 12, 32 + 12, kBlack));  // bounding-box corner, outside the diamond
-    int area = countColor(c, kRed, 0);
-    EXPECT_NEAR(area, 400, 30);
+    // Slanted edges are soft, and the covered area stays that of the square.
+    double area = 0;
+    int partial = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            Color4B p = c.pixelAt(x, y);
+            ASSERT_EQ(p.g, 0);
+            area += p.r / 255.0;
+            partial += p.r > 0 && p.r < 255;
+        }
+    EXPECT_NEAR(area, 400, 8);
+    EXPECT_GT(partial, 40);
     // Skew x by 45 degrees: a parallelogram whose top is shifted right by its height.
     Canvas s(64, 64);
     s.clear(kBlack);
