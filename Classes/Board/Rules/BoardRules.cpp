@@ -113,8 +113,13 @@ int BoardRules_EqualNeighbours(const BoardGrid& g, int c, int r) {
 
 bool BoardRules_IsDead(const BoardGrid& g) {
     for (int c = 0; c < g.cols; ++c)
-        for (int r = 0; r < g.rows; ++r)
-            if (g.at(c, r) < 0 || BoardRules_EqualNeighbours(g, c, r) > 0) return false;
+        for (int r = 0; r < g.rows; ++r) {
+            const int v = g.at(c, r);
+            if (v < 0) return false;
+            // Two 65536 tiles never merge, so they do not keep the game going: counting them
+            // would leave a board of them stuck for ever, with no swipe able to change it.
+            if (v < MAX_VALUE_INDEX && BoardRules_EqualNeighbours(g, c, r) > 0) return false;
+        }
     return true;
 }
 

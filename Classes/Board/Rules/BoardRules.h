@@ -65,7 +65,8 @@ int BoardRules_Slide(BoardGrid& g, MOVE_DIR dir, SlideResult& out);
 // Number of the four neighbours of (c, r) inside the board holding the same value index as
 // (c, r); 0 when (c, r) is empty or outside.
 int BoardRules_EqualNeighbours(const BoardGrid& g, int c, int r);
-// Full and no cell with an equal neighbour.
+// Full and no two equal neighbours that could merge: pairs of index 16 (65536) never merge, so
+// a full board of them is dead although its tiles have equal neighbours.
 bool BoardRules_IsDead(const BoardGrid& g);
 
 // The board text: every cell in array order written with "%d" and joined with ",".
