@@ -1,0 +1,240 @@
+// The start menu.
+#include "Shell/StartSceneNZolt.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "AppDelegate.h"
+#include "BaseHelper/BaseHelper.h"
+#include "BaseHelper/ShareHelper.h"
+#include "BaseHelperAndroid/BaseHelperAndroid.h"
+#include "Gold/MyUserHelper.h"
+#include "Gold/Reward.h"
+#include "Shell/CUserDefaultConfig.h"
+#include "Shell/GameDefine.h"
+#include "Shell/ModeScenes.h"
+#include "VelmoraAd.h"
+#include "core/Director.h"
+#include "core/Event.h"
+#include "platform/Log.h"
+#include "ui/LayoutReader.h"
+
+namespace {
+
+ze::ui::Button* findButton(ze::ui::Widget* parent, const char* name) {
+    if (!parent) return nullptr;
+    ze::ui::Button* b = dynamic_cast<ze::ui::Button*>(ze::ui::seekWidgetByName(parent, name));
+    if (!b) ze::log("start menu: no button %s in the layout", name);
+    return b;
+}
+
+void setPicture(ze::ui::Button* b, const char* zh, const char* en) {
+    if (b) b->loadTextures(velmora::common::getSystemLanguage() == 1 ? zh : en, "", "");
+}
+
+}  // namespace
+
+ze::Scene* StartSceneNZolt::createScene() {
+    ze::Scene* scene = ze::Scene::create();
+    scene->setTag(SCENE_TAG_START);
+    scene->setName("start_scene");
+    StartSceneNZolt* layer = StartSceneNZolt::create();
+    if (layer) scene->addChild(layer);
+    return scene;
+}
+
+bool StartSceneNZolt::init() {
+    if (!ze::Layer::init()) return false;
+    setName("start_layer");
+    scheduleUpdate();
+    ze::EventListenerKeyboard* keys = ze::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](int code, ze::Event* e) { onKeyReleased(code, e); };
+    ze::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    initUI();
+    return m_pRoot != nullptr;
+}
+
+void StartSceneNZolt::initUI() {
+    std::string error;
+    m_pRoot = ze::ui::LayoutReader::widgetFromJsonFile("NZoltStartLayer.json", &error);
+    if (!m_pRoot) {
+        ze::logText("start menu: " + error);
+        return;
+    }
+    addChild(m_pRoot);
+
+    using namespace std::placeholders;
+    auto onStart = [this](ze::Ref* s, ze::ui::TouchEventType t) { startCallback(s, t); };
+
+    m_pMenus = ze::ui::seekWidgetByName(m_pRoot, "pl_menus");
+    m_pBtnMTetris = findButton(m_pMenus, "btn_mtetris");
+    m_pBtnMMerge = findButton(m_pMenus, "btn_mmerge");
+    m_pBtnMLine = findButton(m_pMenus, "btn_mline");
+    m_pBtnMLineUp = findButton(m_pMenus, "btn_mlineup");
+    m_pBtnMPop = findButton(m_pMenus, "btn_mpop");
+    m_pBtnMClassic = findButton(m_pMenus, "btn_mclassic");
+    m_pMenu2 = ze::ui::seekWidgetByName(m_pRoot, "pl_menu2");
+    m_pBtnM44 = findButton(m_pMenu2, "btn_m44");
+    m_pBtnM44s = findButton(m_pMenu2, "btn_m44s");
+    m_pBtnM55 = findButton(m_pMenu2, "btn_m55");
+    m_pBtnShare = findButton(m_pRoot, "btn_share");
+    m_pBtnFeedback = findButton(m_pRoot, "btn_feedback");
+
+    for (ze::ui::Button* b : {m_pBtnM44, m_pBtnM44s, m_pBtnM55, m_pBtnMTetris, m_pBtnMClassic, m_pBtnMMerge,
+                              m_pBtnMLine, m_pBtnMLineUp, m_pBtnMPop}) {
+        if (b) b->addTouchEventListener(onStart);
+    }
+    if (m_pBtnShare)
+        m_pBtnShare->addTouchEventListener([this](ze::Ref* s, ze::ui::TouchEventType t) { shareCallback(s, t); });
+    if (m_pBtnFeedback)
+        m_pBtnFeedback->addTouchEventListener(
+            [this](ze::Ref* s, ze::ui::TouchEventType t) { feedbackCallback(s, t); });
+    if (m_pMenu2)
+        m_pMenu2->addTouchEventListener([this](ze::Ref* s, ze::ui::TouchEventType t) { hiddenMenu2Callback(s, t); });
+
+    m_pBtnMore = findButton(m_pRoot, "btn_more");
+    if (m_pBtnMore) {
+        m_pBtnMore->setVisible(false);
+        m_pBtnMore->addTouchEventListener([this](ze::Ref* s, ze::ui::TouchEventType t) { moreGameCallback(s, t); });
+    }
+    scheduleOnce([this](float dt) { showMoreGameCallBack(dt); }, 0, "show_more_game");
+
+    setPicture(m_pBtnMClassic, "level_classic_zh.png", "level_classic_en.png");
+    setPicture(m_pBtnMMerge, "level_merge_zh.png", "level_merge_en.png");
+    setPicture(m_pBtnMLine, "level_line_zh.png", "level_line_en.png");
+    setPicture(m_pBtnMLineUp, "level_lineup_zh.png", "level_lineup_en.png");
+    setPicture(m_pBtnMPop, "level_pop_zh.png", "level_pop_en.png");
+    setPicture(m_pBtnMTetris, "level_tetris_zh_ios.png", "level_tetris_en_ios.png");
+    setPicture(m_pBtnMore, "btn_more.png", "btn_more_en.png");
+
+    if (m_pMenu2) m_pMenu2->setVisible(false);
+
+    // The background covers exactly the root, whatever the picture's own size.
+    ze::ui::ImageView* bg = ze::ui::ImageView::create("bg_start.png");
+    if (bg) {
+        bg->setName("img_start_bg");
+        ze::Size pic = bg->getContentSize();
+        ze::Size root = m_pRoot->getContentSize();
+        if (pic.width > 0 && pic.height > 0) bg->setScale(root.width / pic.width, root.height / pic.height);
+        bg->setAnchorPoint(ze::Vec2(0, 0));
+        addChild(bg, 0);
+    }
+    m_pRoot->setLocalZOrder(1);
+    if (auto* rootLayout = dynamic_cast<ze::ui::Layout*>(m_pRoot)) {
+        rootLayout->setBackGroundColorOpacity(0);
+    }
+
+    ze::ui::Widget* gold = ze::ui::seekWidgetByName(m_pRoot, "pl_gold");
+    if (gold) {
+        m_pTxtGoldNum = dynamic_cast<ze::ui::Text*>(ze::ui::seekWidgetByName(gold, "txt_gold_num"));
+        gold->setTouchEnabled(true);
+        gold->addTouchEventListener([this](ze::Ref* s, ze::ui::TouchEventType t) { goldCallback(s, t); });
+    }
+
+    velmora::common::android::createPubLogo(this, ze::Vec2(180, 1200), ze::Size(300, 100), 1, ze::Vec2(0.5f, 0.5f));
+}
+
+void StartSceneNZolt::onEnter() {
+    ze::Layer::onEnter();
+    VelmoraAd::hideBanner();
+    velmora::common::checkComment(commentReward, COMMENT_REWARD_INTERVAL);
+}
+
+void StartSceneNZolt::update(float dt) { refreshUI(); }
+
+void StartSceneNZolt::refreshUI() {
+    if (!m_pTxtGoldNum) return;
+    char buf[32];
+    snprintf(buf, sizeof buf, "%d", MyUserHelper::getInstance()->getTotalUserGold());
+    if (m_pTxtGoldNum->getString() != buf) m_pTxtGoldNum->setString(buf);
+}
+
+void StartSceneNZolt::startCallback(ze::Ref* sender, ze::ui::TouchEventType type) {
+    if (type != ze::ui::TouchEventType::ENDED) return;
+    ze::Node* node = dynamic_cast<ze::Node*>(sender);
+    if (!node) return;
+    CUserDefaultConfig* cfg = CUserDefaultConfig::GetInstance();
+    int m = std::max({cfg->m_nClickOrderHechengYipian, cfg->m_nClickOrderShuziHeti, cfg->m_nClickOrderTianjiangShuzi,
+                      cfg->m_nClickOrderShangxiaZuoYou, cfg->m_nClickOrderTongbingXianglian,
+                      cfg->m_nClickOrderLianchengYixian});
+
+    const std::string& name = node->getName();
+    const GAME_SET* mode = nullptr;
+    if (name == "btn_m44") mode = &GAME_SET_MODE_44;
+    else if (name == "btn_m44s") mode = &GAME_SET_MODE_44S;
+    else if (name == "btn_m55") mode = &GAME_SET_MODE_55;
+    else if (name == "btn_mtetris") mode = &GAME_SET_MODE_TETRIS;
+    else if (name == "btn_mmerge") mode = &GAME_SET_MODE_MERGE;
+    else if (name == "btn_mline") mode = &GAME_SET_MODE_LINE;
+    else if (name == "btn_mlineup") mode = &GAME_SET_MODE_LINEUP;
+    else if (name == "btn_mpop") mode = &GAME_SET_MODE_POP;
+    else if (name == "btn_mclassic") {
+        showOrHiddenModeClassic();
+        return;
+    }
+    if (!mode) return;
+    // A mode that is not part of this build yet only says so.
+    if (!isModeAvailable(mode->gameId)) {
+        showModeComingToast();
+        return;
+    }
+
+    CurGameSet = *mode;
+    ze::Scene* scene = createModeScene(CurGameSet.gameId);
+    if (!scene) return;
+    switch (CurGameSet.gameId) {
+        case 4:
+            if (cfg->m_nClickOrderTianjiangShuzi == 0) cfg->SetClickOrderTianjiangShuzi(m + 1);
+            break;
+        case 5:
+            if (cfg->m_nClickOrderShuziHeti == 0) cfg->SetClickOrderShuziHeti(m + 1);
+            break;
+        case 6:
+            if (cfg->m_nClickOrderTongbingXianglian == 0) cfg->SetClickOrderTongbingXianglian(m + 1);
+            break;
+        case 7:
+            if (cfg->m_nClickOrderLianchengYixian == 0) cfg->SetClickOrderLianchengYixian(m + 1);
+            break;
+        case 8:
+            if (cfg->m_nClickOrderHechengYipian == 0) cfg->SetClickOrderHechengYipian(m + 1);
+            break;
+        default:
+            if (cfg->m_nClickOrderShangxiaZuoYou == 0) cfg->SetClickOrderShangxiaZuoYou(m + 1);
+            break;
+    }
+    ze::Director::getInstance()->replaceScene(scene, 1.0f);
+    velmora::common::onEvent(CurGameSet.gameKey);
+}
+
+void StartSceneNZolt::showOrHiddenModeClassic() {
+    if (m_pMenu2) m_pMenu2->setVisible(!m_pMenu2->isVisible());
+}
+
+void StartSceneNZolt::hiddenMenu2Callback(ze::Ref* sender, ze::ui::TouchEventType type) {
+    if (type == ze::ui::TouchEventType::ENDED) showOrHiddenModeClassic();
+}
+
+void StartSceneNZolt::shareCallback(ze::Ref* sender, ze::ui::TouchEventType type) {
+    if (type == ze::ui::TouchEventType::ENDED) shareApp(-1);
+}
+
+void StartSceneNZolt::feedbackCallback(ze::Ref* sender, ze::ui::TouchEventType type) {
+    if (type == ze::ui::TouchEventType::ENDED) velmora::common::showFeedback();
+}
+
+void StartSceneNZolt::goldCallback(ze::Ref* sender, ze::ui::TouchEventType type) {
+    if (type == ze::ui::TouchEventType::ENDED) showGoldGet();
+}
+
+void StartSceneNZolt::moreGameCallback(ze::Ref* sender, ze::ui::TouchEventType type) {
+    // The more-apps wall is pushed from here once it is part of the build; the button stays hidden
+    // until then, so nothing reaches this.
+}
+
+void StartSceneNZolt::showMoreGameCallBack(float dt) {
+    // The more-apps service decides whether the button shows; without it the button stays hidden.
+}
+
+void StartSceneNZolt::onKeyReleased(int keyCode, ze::Event* event) {
+    if (keyCode == ze::KEY_BACK || keyCode == ze::KEY_BACKSPACE) velmora::common::showExitGame();
+}
