@@ -12,6 +12,7 @@
 #include "AppDelegate.h"
 #include "DesktopHost.h"
 #include "Options.h"
+#include "PubFunc/PUB_Function.h"
 #include "VEZClient.h"
 #include "platform/Application.h"
 #include "platform/Language.h"
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zolt: the engine could not start (see the log above)\n");
         return 1;
     }
+
+    // The game's random draws follow --seed (the engine seeded the C library's generator).
+    if (opt.hasSeed) PUB_SeedRand(opt.seed);
 
     // Network settings: kept in the store so that the game's network code finds them there.
     ze::Settings* settings = ze::Settings::getInstance();

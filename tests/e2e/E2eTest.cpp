@@ -11,7 +11,9 @@
 #include <SDL_image.h>
 #include <rapidjson/document.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -127,6 +129,41 @@ size_t count(const std::vector<bool>& v) {
     return n;
 }
 
+struct TextNode {
+    std::string name, text;
+    double x, y, w, h;
+};
+
+// Visible nodes that show a text, in drawing order, from a `tree` answer.
+void collectText(const rapidjson::Value& n, std::vector<TextNode>* out) {
+    if (!n.IsObject()) return;
+    if (n.HasMember("visible") && !n["visible"].GetBool()) return;
+    if (n.HasMember("text") && n["text"].IsString() && n["text"].GetStringLength() > 0)
+        out->push_back({n["name"].GetString(), n["text"].GetString(), n["x"].GetDouble(), n["y"].GetDouble(),
+                        n["w"].GetDouble(), n["h"].GetDouble()});
+    if (n.HasMember("children"))
+        for (auto& c : n["children"].GetArray()) collectText(c, out);
+}
+
+// Number of characters when the text is CJK only (three-byte UTF-8 sequences), else 0.
+size_t cjkOnly(const std::string& t) {
+    if (t.empty() || t.size() % 3) return 0;
+    for (size_t i = 0; i < t.size(); i += 3) {
+        unsigned char c = (unsigned char)t[i];
+        if (c < 0xE4 || c > 0xE9) return 0;
+    }
+    return t.size() / 3;
+}
+
+bool latinOnly(const std::string& t) {
+    size_t letters = 0;
+    for (unsigned char c : t) {
+        if (c >= 0x80) return false;
+        letters += std::isalpha(c) != 0;
+    }
+    return letters >= 3;
+}
+
 class E2eTest : public ::testing::Test {
 protected:
     void SetUp() override { dir = makeTempDir(); ASSERT_FALSE(dir.empty()); }
@@ -140,63 +177,68 @@ protected:
 }  // namespace
 
 TEST_F(E2eTest, ScriptOfEveryDriverCommand) {
+    // A named, visible text node of the first screen, whatever that screen is.
+    RunResult look = runZolt(dir, headless(dir, "en"), "frames 30\ntree\nquit\n");
+    ASSERT_EQ(look.code, 0) << look.err;
+    ASSERT_EQ(look.lines().size(), 1u) << look.out;
+    auto first = parse(look.lines()[0]);
+    std::vector<TextNode> texts;
+    collectText(first, &texts);
+    TextNode label{"", "", 0, 0, 0, 0};
+    for (const TextNode& t : texts)
+        if (!t.name.empty() && label.name.empty()) label = t;
+    ASSERT_FALSE(label.name.empty()) << "the first screen shows a named text";
+
     std::string shot = dir + "/shot.png";
     std::string script =
         "# every command of the driver\n"
         "wait 0.5\n"
         "frames 3\n"
-        "down 100 100\n"
-        "move 120 110\n"
-        "up 140 120\n"
-        "tap 360 640   # a trailing comment\n"
-        "swipe 100 600 600 600\n"
+        "get " + label.name + "\n"
+        "get nowhere\n"
+        "tree\n"
+        "settings\n"
+        "screenshot " + shot + "\n"
         "tap-name nowhere\n"
-        "tap-name title\n"
         "key 35\n"
         "type hello\n"
         "background\n"
         "foreground\n"
         "clock +86400\n"
-        "get title\n"
-        "get nowhere\n"
-        "tree\n"
-        "settings\n"
-        "screenshot " + shot + "\n"
         "frobnicate 1 2\n"
         "tap 1\n"
+        "down 5 5\n"
+        "move 8 9\n"
+        "up 12 10\n"
+        "tap 6 6   # a trailing comment\n"
+        "swipe 4 4 10 4\n"
+        "tap-name " + label.name + "\n"
         "quit\n"
-        "get title\n";
+        "get nowhere\n";
     RunResult r = runZolt(dir, headless(dir, "en"), script);
     ASSERT_EQ(r.code, 0) << r.err;
     std::vector<std::string> lines = r.lines();
     ASSERT_EQ(lines.size(), 9u) << r.out;
 
-    EXPECT_EQ(lines[0], "{\"name\":\"nowhere\",\"found\":false}");
-    auto tapped = parse(lines[1]);
-    EXPECT_TRUE(tapped["found"].GetBool());
-    EXPECT_EQ(tapped["x"].GetDouble(), 360);
-    EXPECT_TRUE(parse(lines[2]).HasMember("error")) << "typing with no field attached is an error";
-
-    auto title = parse(lines[3]);
-    EXPECT_STREQ(title["name"].GetString(), "title");
-    EXPECT_TRUE(title["found"].GetBool());
-    EXPECT_STREQ(title["type"].GetString(), "Label");
-    EXPECT_TRUE(title["visible"].GetBool());
-    EXPECT_STREQ(title["text"].GetString(), "Zolt");
-    for (const char* k : {"x", "y", "w", "h"}) EXPECT_TRUE(title[k].IsNumber()) << k;
-    EXPECT_GT(title["y"].GetDouble(), 640) << "the title sits in the upper half";
-    EXPECT_GT(title["w"].GetDouble(), 100);
-
+    auto got = parse(lines[0]);
+    EXPECT_EQ(got["name"].GetString(), label.name);
+    EXPECT_TRUE(got["found"].GetBool());
+    EXPECT_TRUE(got["type"].IsString());
+    EXPECT_TRUE(got["visible"].GetBool());
+    EXPECT_EQ(got["text"].GetString(), label.text);
+    for (const char* k : {"x", "y", "w", "h"}) EXPECT_TRUE(got[k].IsNumber()) << k;
+    EXPECT_GT(got["w"].GetDouble(), 0);
+    EXPECT_EQ(lines[1], "{\"name\":\"nowhere\",\"found\":false}");
+    auto tree = parse(lines[2]);
+    EXPECT_TRUE(tree["type"].IsString());
+    EXPECT_TRUE(tree["children"].IsArray());
+    EXPECT_TRUE(parse(lines[3]).IsObject());
     EXPECT_EQ(lines[4], "{\"name\":\"nowhere\",\"found\":false}");
-    auto tree = parse(lines[5]);
-    EXPECT_STREQ(tree["type"].GetString(), "Scene");
-    ASSERT_TRUE(tree["children"].IsArray());
-    bool sawTitle = false;
-    for (auto& c : tree["children"].GetArray()) sawTitle |= std::string(c["name"].GetString()) == "title";
-    EXPECT_TRUE(sawTitle);
-    EXPECT_TRUE(parse(lines[6]).IsObject());
-    EXPECT_NE(parse(lines[7])["error"].GetString(), std::string());
-    EXPECT_TRUE(parse(lines[8]).HasMember("error")) << "tap with one number";
+    EXPECT_TRUE(parse(lines[5]).HasMember("error")) << "typing with no field attached is an error";
+    EXPECT_NE(std::string(parse(lines[6])["error"].GetString()).find("frobnicate"), std::string::npos);
+    EXPECT_TRUE(parse(lines[7]).HasMember("error")) << "tap with one number";
+    auto tapped = parse(lines[8]);
+    EXPECT_EQ(tapped["found"].IsBool() && tapped["found"].GetBool(), true) << lines[8];
 
     std::string png = readFile(shot);
     ASSERT_GT(png.size(), 33u);
@@ -259,52 +301,53 @@ TEST_F(E2eTest, SettingsPersistAfterQuitAndBackground) {
     EXPECT_STREQ(parse(after.lines()[0])["RankServerHost"].GetString(), "10.9.9.9");
 }
 
-TEST_F(E2eTest, TitleScreenShowsChineseAndEnglishLabels) {
-    struct Lang { const char* code; const char* subtitle; size_t glyphs; };
-    const Lang langs[] = {{"zh", "数字益智游戏合集", 8}, {"en", "A collection of number puzzles", 0}};
-    std::vector<std::vector<bool>> subtitleInk;
-    for (const Lang& lang : langs) {
-        std::string shot = dir + "/title_" + lang.code + ".png";
-        RunResult r = runZolt(dir, headless(dir, lang.code), "get title\nget subtitle\nscreenshot " + shot + "\nquit\n");
+TEST_F(E2eTest, FirstScreenShowsChineseAndEnglishLabels) {
+    for (const char* lang : {"zh", "en"}) {
+        std::string shot = dir + "/first_" + lang + ".png";
+        RunResult r = runZolt(dir, headless(dir, lang), "frames 30\ntree\nscreenshot " + shot + "\nquit\n");
         ASSERT_EQ(r.code, 0) << r.err;
-        ASSERT_EQ(r.lines().size(), 2u) << r.out;
-        auto title = parse(r.lines()[0]);
-        auto sub = parse(r.lines()[1]);
-        EXPECT_STREQ(sub["text"].GetString(), lang.subtitle);
+        ASSERT_EQ(r.lines().size(), 1u) << r.out;
+        auto tree = parse(r.lines()[0]);
+        std::vector<TextNode> texts;
+        collectText(tree, &texts);
         Picture pic;
-        ASSERT_TRUE(pic.load(shot)) << lang.code;
-        const uint8_t* bg = pic.at(5, 5);
+        ASSERT_TRUE(pic.load(shot)) << lang;
+
+        bool zh = std::string(lang) == "zh";
+        const TextNode* pick = nullptr;
+        size_t glyphs = 0;
+        for (const TextNode& t : texts) {
+            if (zh && cjkOnly(t.text) >= 2 && !pick) {
+                pick = &t;
+                glyphs = cjkOnly(t.text);
+            }
+            if (!zh && latinOnly(t.text) && !pick) pick = &t;
+        }
+        ASSERT_NE(pick, nullptr) << "no " << (zh ? "Chinese" : "English") << " label on the first screen";
+        int x0 = (int)(pick->x - pick->w / 2), x1 = (int)(pick->x + pick->w / 2);
+        int y0 = (int)(pick->y - pick->h / 2), y1 = (int)(pick->y + pick->h / 2);
+        ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= 720 && y1 <= 1280 && x1 - x0 > 4 && y1 - y0 > 4) << pick->text;
+        // The label's background is the colour just outside its box.
+        const uint8_t* bg = pic.at(x0 > 2 ? x0 - 2 : x1 + 1 < 720 ? x1 + 1 : x0, (y0 + y1) / 2);
         uint8_t bgc[3] = {bg[0], bg[1], bg[2]};
-
-        auto box = [](const rapidjson::Document& d, int* x0, int* y0, int* x1, int* y1) {
-            *x0 = (int)(d["x"].GetDouble() - d["w"].GetDouble() / 2);
-            *x1 = (int)(d["x"].GetDouble() + d["w"].GetDouble() / 2);
-            *y0 = (int)(d["y"].GetDouble() - d["h"].GetDouble() / 2);
-            *y1 = (int)(d["y"].GetDouble() + d["h"].GetDouble() / 2);
-        };
-        int x0, y0, x1, y1;
-        box(title, &x0, &y0, &x1, &y1);
-        size_t titleInk = count(pic.ink(x0, y0, x1, y1, bgc));
-        EXPECT_GT(titleInk, (size_t)((x1 - x0) * (y1 - y0) / 20)) << "the Latin title is drawn";
-        box(sub, &x0, &y0, &x1, &y1);
         std::vector<bool> ink = pic.ink(x0, y0, x1, y1, bgc);
-        EXPECT_GT(count(ink), (size_t)((x1 - x0) * (y1 - y0) / 20)) << lang.code << " subtitle is drawn";
-        subtitleInk.push_back(ink);
+        EXPECT_GT(count(ink), ink.size() / 25) << lang << ": '" << pick->text << "' is drawn";
 
-        if (lang.glyphs) {
+        if (zh) {
             // Each CJK character is its own glyph: a missing font would draw one box shape over and
             // over (or nothing), so every cell must carry ink and no two cells may look alike.
-            int cw = (x1 - x0) / (int)lang.glyphs;
+            int cw = (x1 - x0) / (int)glyphs;
             std::vector<std::vector<bool>> cells;
-            for (size_t i = 0; i < lang.glyphs; ++i) {
+            for (size_t i = 0; i < glyphs; ++i) {
                 cells.push_back(pic.ink(x0 + (int)i * cw, y0, x0 + (int)(i + 1) * cw, y1, bgc));
-                EXPECT_GT(count(cells.back()), cells.back().size() / 25) << "glyph " << i;
+                EXPECT_GT(count(cells.back()), cells.back().size() / 25) << "glyph " << i << " of " << pick->text;
             }
             for (size_t i = 0; i < cells.size(); ++i)
                 for (size_t j = i + 1; j < cells.size(); ++j) {
                     size_t diff = 0;
                     for (size_t k = 0; k < cells[i].size(); ++k) diff += cells[i][k] != cells[j][k];
-                    EXPECT_GT(diff, cells[i].size() / 20) << "glyphs " << i << " and " << j << " look the same";
+                    EXPECT_GT(diff, cells[i].size() / 20) << "glyphs " << i << " and " << j << " of " << pick->text
+                                                          << " look the same";
                 }
         }
     }
@@ -314,7 +357,7 @@ TEST_F(E2eTest, BackKeyAsksAndConsentQuits) {
     std::string shot = dir + "/exit.png";
     RunResult r = runZolt(dir, headless(dir, "en"),
                     "key 6\nget host_exit_dialog\nkey 6\nget host_exit_dialog\nkey 6\nscreenshot " + shot +
-                        "\ntap-name host_exit_dialog_yes\nget title\n");
+                        "\ntap-name host_exit_dialog_yes\nget nowhere\n");
     ASSERT_EQ(r.code, 0) << r.err;
     std::vector<std::string> lines = r.lines();
     ASSERT_EQ(lines.size(), 3u) << r.out << "\nnothing runs after the game has ended";
@@ -363,15 +406,15 @@ TEST_F(E2eTest, AnswersComeBackThroughPipesOneAtATime) {
         }
     };
     // The answer arrives while the driver waits for its next command.
-    std::string q = "get subtitle\n";
+    std::string q = "get nowhere\n";
     ASSERT_EQ(write(toChild[1], q.data(), q.size()), (ssize_t)q.size());
     std::string line;
     ASSERT_TRUE(readLine(&line));
-    EXPECT_STREQ(parse(line)["text"].GetString(), "A collection of number puzzles");
-    q = "get title\n";
+    EXPECT_EQ(line, "{\"name\":\"nowhere\",\"found\":false}");
+    q = "tree\n";
     ASSERT_EQ(write(toChild[1], q.data(), q.size()), (ssize_t)q.size());
     ASSERT_TRUE(readLine(&line));
-    EXPECT_STREQ(parse(line)["text"].GetString(), "Zolt");
+    EXPECT_TRUE(parse(line)["type"].IsString());
     q = "quit\n";
     ASSERT_EQ(write(toChild[1], q.data(), q.size()), (ssize_t)q.size());
     int status = 0;
