@@ -136,12 +136,17 @@ void exactRowSimd(uint32_t* dst, const uint32_t* trow, int ix, int x0, int x1, c
         }
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trow + ix));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero)) == 0xFFFF) continue;
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
         __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
         if (tinted) {
             slo = div255x8(_mm_mullo_epi16(slo, k));
             shi = div255x8(_mm_mullo_epi16(shi, k));
+            s = _mm_packus_epi16(slo, shi);
         }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), s);  // four opaque pixels
+            continue;
+        }
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), alphaMask)) != 0xFFFF) {
             for (int i = 0; i < 4; ++i) {
                 uint32_t t = trow[ix + i];
