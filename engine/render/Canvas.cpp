@@ -476,14 +476,19 @@ void Canvas::fillCircle(const Affine& m, const Vec2& center, float radius, const
 }
 
 void Canvas::beginStencil(float alphaThreshold) {
-    // A clipping node inside a stencil is not supported: the inner stencil restarts the mask.
+    if (m_writingStencil) {
+        // A clipping node inside a stencil: its parts simply add to the enclosing stencil.
+        m_nestedInStencil.push_back(true);
+        return;
+    }
+    m_nestedInStencil.push_back(false);
     m_writingStencil = true;
     m_alphaThreshold = alphaThreshold;
     m_stencil.assign((size_t)m_w * m_h, 0);
 }
 
 void Canvas::beginClippedContent(bool inverted) {
-    if (!m_writingStencil) return;
+    if (m_nestedInStencil.empty() || m_nestedInStencil.back() || !m_writingStencil) return;
     m_writingStencil = false;
     std::vector<uint8_t> mask;
     if (!m_spare.empty()) {
@@ -505,7 +510,11 @@ void Canvas::beginClippedContent(bool inverted) {
 }
 
 void Canvas::endClip() {
-    if (m_writingStencil) {  // stencil never closed: drop it
+    if (m_nestedInStencil.empty()) return;
+    bool nested = m_nestedInStencil.back();
+    m_nestedInStencil.pop_back();
+    if (nested) return;
+    if (m_writingStencil) {  // the stencil was never closed: drop it
         m_writingStencil = false;
         return;
     }

@@ -44,7 +44,7 @@ public:
     bool savePNG(const std::string& path) const;
 
     // Number of clips open (beginStencil not yet matched by endClip).
-    size_t clipDepth() const { return m_masks.size() + (m_writingStencil ? 1 : 0); }
+    size_t clipDepth() const { return m_nestedInStencil.size(); }
     // Copies another frame of the same size (backends keep the last presented frame).
     void copyFrom(const Canvas& other);
 
@@ -62,6 +62,9 @@ private:
     std::vector<uint8_t> m_stencil;             // mask under construction
     std::vector<bool> m_inverted;
     std::vector<std::vector<uint8_t>> m_spare;  // mask buffers kept for reuse
+    // One entry per open clip: true for a clip begun while a stencil was being drawn, which is
+    // ignored (its drawing goes into the enclosing stencil).
+    std::vector<bool> m_nestedInStencil;
     bool m_writingStencil = false;
     float m_alphaThreshold = 1;
 };

@@ -318,6 +318,29 @@ TEST(Canvas, NestedClipsIntersect) {
     EXPECT_EQ(countColor(c, kWhite), 32 * (64 - 10) - 32 * 4);
 }
 
+TEST(Canvas, ClipInsideAStencilAddsToIt) {
+    Canvas c(64, 64);
+    c.clear(kBlack);
+    c.beginStencil(1);
+    c.fillRect(translate(0, 0), Size(10, 10), kRed);
+    c.beginStencil(1);  // a clipping node that is part of the stencil
+    c.fillRect(translate(20, 0), Size(10, 10), kRed);
+    c.beginClippedContent(false);
+    c.fillRect(translate(40, 0), Size(10, 10), kRed);
+    c.endClip();
+    EXPECT_EQ(c.clipDepth(), 1u);
+    c.beginClippedContent(false);
+    c.fillRect(Affine(), Size(64, 64), kWhite);
+    c.endClip();
+    EXPECT_EQ(c.clipDepth(), 0u);
+    EXPECT_EQ(countColor(c, kWhite), 300);
+    // Unbalanced calls do not break later drawing.
+    c.endClip();
+    c.beginClippedContent(true);
+    c.fillRect(Affine(), Size(64, 64), kBlue);
+    EXPECT_EQ(countColor(c, kBlue), 64 * 64);
+}
+
 TEST(Canvas, PngRoundTripAndFailure) {
     zetest::TempDir dir;
     Canvas c(40, 30);
