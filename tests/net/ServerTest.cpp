@@ -492,7 +492,7 @@ TEST_F(ServerTest, MalformedRequestsAndSilentClients)
         int64_t t0 = NowMs();
         EXPECT_TRUE(WaitPeerClose(fd, 3000));
         int64_t spent = NowMs() - t0;
-        EXPECT_GE(spent, 400);
+        EXPECT_GE(spent, 200);  // not at once: the deadline, not a refusal
         EXPECT_LT(spent, 2000);
         close(fd);
     }

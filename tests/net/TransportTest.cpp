@@ -272,9 +272,9 @@ TEST(Transport, UnresolvableHostFallsBackToTheSetting)
     std::atomic<int> served{0};
     CTestPeer peer([&](int fd) {
         Drain(fd);
+        ++served;  // before the reply, which the client may read at once
         std::vector<unsigned char> f = MakeFrame({1, 2, 3});
         WriteAll(fd, f.data(), f.size());
-        ++served;
     });
     ASSERT_EQ(0, VEZ_SetFallbackServer("127.0.0.1"));
     // Longer than any DNS name: the resolver fails without asking anyone.
