@@ -6,10 +6,15 @@
 
 namespace ze {
 
+bool Label::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    return true;
+}
+
 Label* Label::create() {
     Label* l = new (std::nothrow) Label();
     if (l && l->init()) {
-        l->setAnchorPoint(Vec2(0.5f, 0.5f));
         l->autorelease();
         return l;
     }

@@ -17,6 +17,8 @@ public:
                                        TextHAlignment h = TextHAlignment::LEFT,
                                        TextVAlignment v = TextVAlignment::TOP);
     static Label* create();
+    // Labels are centred on their position.
+    bool init() override;
 
     virtual void setString(const std::string& text);
     const std::string& getString() const { return m_text; }
