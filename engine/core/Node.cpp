@@ -241,8 +241,9 @@ Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldT
 
 Rect Node::getBoundingBox() const {
     Affine t = getNodeToParentTransform();
-    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({m_contentSize.width, 0}), t.apply({0, m_contentSize.height}),
-                             t.apply({m_contentSize.width, m_contentSize.height})};
+    const Size& cs = getContentSize();  // labels lay out lazily
+    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({cs.width, 0}), t.apply({0, cs.height}),
+                             t.apply({cs.width, cs.height})};
     float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
     for (const Vec2& c : corners) {
         minX = std::min(minX, c.x);

@@ -60,7 +60,10 @@ public:
     void setPositionY(float y) { setPosition(Vec2(m_position.x, y)); }
     virtual void setAnchorPoint(const Vec2& a);
     const Vec2& getAnchorPoint() const { return m_anchor; }
-    Vec2 getAnchorPointInPoints() const { return {m_anchor.x * m_contentSize.width, m_anchor.y * m_contentSize.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        const Size& cs = getContentSize();
+        return {m_anchor.x * cs.width, m_anchor.y * cs.height};
+    }
     // Scenes and layers place their bottom-left corner at the position whatever their anchor.
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchor; }
