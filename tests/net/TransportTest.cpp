@@ -1,6 +1,8 @@
 // Transport client: the scrambler, the settings, the frame on the wire, and what an
 // exchange returns against peers that misbehave in each of the ways a network can.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,6 +15,17 @@
 #include "NetTestPeer.h"
 #include "RankProto.h"
 #include "VEZClient.h"
+
+// Counts the client's calls of the resolver, then hands each to the real one.
+static std::atomic<int> s_resolverCalls{0};
+extern "C" int gethostbyname_r(const char* name, struct hostent* ret, char* buf, size_t buflen,
+                               struct hostent** result, int* h_errnop)
+{
+    typedef int (*Real)(const char*, struct hostent*, char*, size_t, struct hostent**, int*);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "gethostbyname_r"));
+    ++s_resolverCalls;
+    return real(name, ret, buf, buflen, result, h_errnop);
+}
 
 namespace {
 
@@ -280,7 +293,9 @@ TEST(Transport, UnresolvableHostFallsBackToTheSetting)
     // Longer than any DNS name: the resolver fails without asking anyone.
     std::string host(300, 'h');
     VEZClient client(host.c_str(), peer.Port());
+    int calls = s_resolverCalls.load();
     EXPECT_STREQ("127.0.0.1", client.GetServerIp());
+    EXPECT_EQ(calls + 1, s_resolverCalls.load());
     std::vector<unsigned char> request = Bytes(4);
     char* reply = nullptr;
     int len = 0;
@@ -289,6 +304,10 @@ TEST(Transport, UnresolvableHostFallsBackToTheSetting)
     delete[] reply;
     EXPECT_EQ(1, served.load());
 
+    // A dotted quad is taken as it is, without asking the resolver.
+    calls = s_resolverCalls.load();
     VEZClient quad("127.0.0.9", 1);
     EXPECT_STREQ("127.0.0.9", quad.GetServerIp());
+    EXPECT_STREQ("127.0.0.9", quad.GetServerIp());
+    EXPECT_EQ(calls, s_resolverCalls.load());
 }
