@@ -273,7 +273,7 @@ void CNetServer::Loop()
             if (!keep) {
                 const char* outcome = nullptr;
                 if (!c->writing)
-                    outcome = c->code == -2 ? "bad-length" : (c->cmd == -1 && c->have >= 16 ? "bad-message" : "closed-early");
+                    outcome = c->code == -2 ? "bad-length" : "closed-early";
                 else if (c->sent < c->out.size())
                     outcome = "write-failed";
                 Finish(ep, c, outcome);

@@ -359,10 +359,9 @@ std::vector<unsigned char> CRankService::SetPoints(const unsigned char* body, in
     return Reply(RANK_CMD_SET_MISSION_POINTS, codes);
 }
 
-void CRankService::AppendEntries(const CRankBoard& board, const std::vector<CRankBoard::Item>& items, int32_t self,
+void CRankService::AppendEntries(const std::vector<CRankBoard::Item>& items, int32_t self,
                                  std::vector<unsigned char>& body) const
 {
-    (void)board;
     size_t at = body.size();
     body.resize(at + items.size() * RP_ENTRY_LEN);
     for (const CRankBoard::Item& it : items) {
@@ -396,7 +395,7 @@ std::vector<unsigned char> CRankService::TopList(const unsigned char* body, int 
     if (board) {
         std::vector<CRankBoard::Item> items;
         board->Range(static_cast<size_t>(p.first - 1), static_cast<size_t>(p.last), items);
-        AppendEntries(*board, items, flag, out);
+        AppendEntries(items, flag, out);
     }
     *code = SRV_CODE_OK;
     return Reply(RANK_CMD_SEARCH_MULTI_POINTS, out);
@@ -431,7 +430,7 @@ std::vector<unsigned char> CRankService::NearBy(const unsigned char* body, int l
     std::vector<CRankBoard::Item> items;
     board->Range(static_cast<size_t>(start), static_cast<size_t>(start + k), items);
     std::vector<unsigned char> out;
-    AppendEntries(*board, items, flag, out);
+    AppendEntries(items, flag, out);
     *code = SRV_CODE_OK;
     return Reply(RANK_CMD_SEARCH_USER_NEARBY, out);
 }

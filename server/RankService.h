@@ -61,8 +61,7 @@ private:
     // Checks the device id field and that the game flag belongs to it; a server code.
     int CheckHead(const unsigned char* body, int32_t* gameId, int32_t* flag) const;
     CRankBoard* FindBoard(int32_t gameId, const std::string& key) const;
-    void AppendEntries(const CRankBoard& board, const std::vector<CRankBoard::Item>& items, int32_t self,
-                       std::vector<unsigned char>& body) const;
+    void AppendEntries(const std::vector<CRankBoard::Item>& items, int32_t self, std::vector<unsigned char>& body) const;
     int32_t NewFlag();
 
     IRankStore* m_store;
