@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -168,6 +169,21 @@ int main(int argc, char** argv)
     }
 
     signal(SIGPIPE, SIG_IGN);
+    // Each connection holds a descriptor: make room for the cap, or lower the cap, so
+    // that accept never runs out of descriptors while the listener keeps signalling.
+    struct rlimit lim;
+    if (getrlimit(RLIMIT_NOFILE, &lim) == 0) {
+        if (lim.rlim_cur < lim.rlim_max) {
+            lim.rlim_cur = lim.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &lim);
+            getrlimit(RLIMIT_NOFILE, &lim);
+        }
+        long room = static_cast<long>(lim.rlim_cur > 1000000 ? 1000000 : lim.rlim_cur) - 64;
+        if (maxConns > room) {
+            fprintf(stderr, "zolt-server: --max-conns lowered to %ld to fit the descriptor limit\n", room);
+            maxConns = room < 1 ? 1 : room;
+        }
+    }
     CSqliteRankStore store;
     std::string err;
     if (!store.Open(db, fullSync, &err)) {
