@@ -1,0 +1,283 @@
+// The classic slide-and-merge boards.
+#include "Board/NZoltScene.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Gold/GameItem.h"
+#include "Shell/LangDict.h"
+#include "Shell/StatHelper.h"
+#include "core/Action.h"
+#include "core/Director.h"
+#include "platform/Audio.h"
+#include "platform/Settings.h"
+
+ze::Scene* NZoltScene::s_pScene = nullptr;
+
+static const int kMoveTag = 10;
+
+ze::Scene* NZoltScene::createScene() {
+    if (s_pScene) return s_pScene;
+    ze::Scene* scene = ze::Scene::create();
+    if (!scene) return nullptr;
+    NZoltScene* layer = NZoltScene::create();
+    if (!layer) return nullptr;  // the scene goes with the auto-release pool
+    scene->setTag(kSceneTag);
+    scene->setName("board_scene");
+    layer->setTag(kSceneTag);
+    layer->m_pOwnerScene = scene;
+    scene->addChild(layer);
+    s_pScene = scene;
+    return scene;
+}
+
+NZoltScene* NZoltScene::getInstance() {
+    if (!s_pScene) return nullptr;
+    return dynamic_cast<NZoltScene*>(s_pScene->getChildByTag(kSceneTag));
+}
+
+NZoltScene::~NZoltScene() {
+    // Only this board's own scene: a newer board may have been cached meanwhile.
+    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+bool NZoltScene::init() { return NZoltUI::init(); }
+
+void NZoltScene::initUI() {
+    m_bItemsEnabled = true;
+    NZoltUI::initUI();
+}
+
+void NZoltScene::onEnter() {
+    NZoltUI::onEnter();
+    if (m_nGameState != ZOLT_STATE_CREATED) return;
+    int best4 = m_pSettings->getIntegerForKey(GAME_SET_MODE_44.keyBestScore, -1);
+    int best44 = m_pSettings->getIntegerForKey(GAME_SET_MODE_44S.keyBestScore, -1);
+    int best5 = m_pSettings->getIntegerForKey(GAME_SET_MODE_55.keyBestScore, -1);
+    if (best4 < 1 && best44 < 1 && best5 < 1) showGuide();
+    initGame(false);
+}
+
+void NZoltScene::goHomeCallback(ze::Ref* sender, TouchType type) {
+    NZoltUI::goHomeCallback(sender, type);
+    if (type == TouchType::ENDED && s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+void NZoltScene::showHint() {
+    if (!m_pHintText) return;
+    if (m_nTargetIdx <= MAX_VALUE_INDEX) {
+        char buf[256];
+        snprintf(buf, sizeof buf, Ln_ChallangeHighScroe ? Ln_ChallangeHighScroe : "%d", NUMBER_VALS[m_nTargetIdx]);
+        m_pHintText->setString(buf);
+    } else {
+        m_pHintText->setString(Ln_TipFinish ? Ln_TipFinish : "");
+    }
+}
+
+void NZoltScene::initGame(bool restart) {
+    if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
+    m_nGameState = ZOLT_STATE_PREPARING;
+    m_fPlayTime = 0;
+    m_nStepCount = 0;
+    m_nScore = 0;
+    m_nTargetIdx = 10;
+    m_nBestScore = m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, 0);
+    m_nUndoBought = 0;
+    m_nHalfBought = 0;
+    m_bTouchEnable = true;
+    m_bBusy = false;
+    m_strPosition.clear();
+    m_strPositionPre.clear();
+
+    bool resumed = false;
+    if (!restart) {
+        readGameData();
+        if (!m_strPosition.empty()) {
+            resumed = true;
+            m_nUndoBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyUndo, 0);
+            m_nHalfBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyHalf, 0);
+        }
+    }
+    initMap(m_strPosition);
+    if (!resumed) {
+        initRandomBlock();
+        saveGame();
+        Stat_GameStartTimes(CurGameSet.gameKey);
+    }
+    Cur_TotalScore = m_nScore;
+    updateScoreShow();
+    m_nGameState = ZOLT_STATE_PLAYING;
+    showHint();
+
+    if (getUseGameItemCount() == 0) {
+        for (ze::ui::Button* b : {m_pBtnHalf, m_pBtnUndo}) {
+            if (!b) continue;
+            b->runAction(ze::Repeat::create(
+                ze::Sequence::create(ze::DelayTime::create(0.5f), ze::ScaleTo::create(0.5f, 1.2f),
+                                     ze::ScaleTo::create(0.5f, 1.0f)),
+                10));
+        }
+    }
+}
+
+void NZoltScene::fillGrid(BoardGrid& grid) const {
+    grid.reset(m_col, m_row);
+    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
+}
+
+void NZoltScene::initRandomBlock() {
+    BoardGrid grid;
+    fillGrid(grid);
+    int c = 0, r = 0;
+    if (!BoardRules_PickFirstCell(grid, &c, &r)) return;
+    BlockSprite* tile = BlockSprite::createRandomNumber(c, r);
+    if (!tile) return;
+    m_pBoardLayer->addChild(tile);
+    m_pCells[c * m_row + r] = tile;
+}
+
+void NZoltScene::randomAddBlock(float delay) {
+    m_nStepCount += 1;
+    BoardGrid grid;
+    fillGrid(grid);
+    int c = 0, r = 0;
+    if (!BoardRules_PickSpawnCell(grid, &c, &r)) {
+        m_bBusy = false;
+        return;
+    }
+    BlockSprite* tile = BlockSprite::createRandomNumber(c, r);
+    if (!tile) {
+        m_bBusy = false;
+        return;
+    }
+    m_pBoardLayer->addChild(tile);
+    tile->setScale(0);
+    m_pCells[c * m_row + r] = tile;
+    m_bBusy = false;
+    float full = getBlockSize().width / tile->getContentSize().width;
+    if (delay > 0)
+        tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::ScaleTo::create(0.1f, full)));
+    else
+        tile->runAction(ze::ScaleTo::create(0.1f, full));
+}
+
+bool NZoltScene::onTouchBegan(ze::Touch* touch, ze::Event*) {
+    if (!m_bTouchEnable || m_nGameState != ZOLT_STATE_PLAYING || m_bBusy) return false;
+    m_touchBegan = touch->getLocation();
+    m_lastHandled = ze::Vec2(-1, -1);
+    return true;
+}
+
+void NZoltScene::onTouchMoved(ze::Touch* touch, ze::Event*) {
+    if (!m_bTouchEnable || m_nGameState != ZOLT_STATE_PLAYING || m_bBusy) return;
+    if (m_lastHandled == m_touchBegan) return;  // this touch has made its move
+    ze::Vec2 now = touch->getLocation();
+    float dx = now.x - m_touchBegan.x, dy = now.y - m_touchBegan.y;
+    int sx = int(std::fabs(dx) / kSwipeStep), sy = int(std::fabs(dy) / kSwipeStep);
+    MOVE_DIR dir;
+    if (sx >= 1 && sx > sy)
+        dir = dx > 0 ? MOVE_RIGHT : MOVE_LEFT;
+    else if (sy >= 1)
+        dir = dy > 0 ? MOVE_TOP : MOVE_BOTTOM;
+    else
+        return;
+    moveBlocks(dir);
+    m_lastHandled = m_touchBegan;
+}
+
+void NZoltScene::onTouchEnded(ze::Touch*, ze::Event*) {}
+
+int NZoltScene::moveBlocks(MOVE_DIR dir) {
+    m_bBusy = true;
+    int made = 0;
+    switch (dir) {
+        case MOVE_TOP: made = moveTop(); break;
+        case MOVE_BOTTOM: made = moveBottom(); break;
+        case MOVE_LEFT: made = moveLeft(); break;
+        case MOVE_RIGHT: made = moveRight(); break;
+    }
+    if (made > 0) {
+        randomAddBlock(0.07f);
+        m_nStepCount += 1;
+        checkGameOver();
+        saveGame();
+    } else {
+        m_bBusy = false;
+        if (checkGameOverResult() != 0) saveGame();
+    }
+    return made;
+}
+
+int NZoltScene::slide(MOVE_DIR dir) {
+    BoardGrid grid;
+    fillGrid(grid);
+    BoardRules_Slide(grid, dir, m_slide);
+    float full = getBlockSize().width;
+    for (const SlideStep& st : m_slide.steps) {
+        int from = st.fromC * m_row + st.fromR, to = st.toC * m_row + st.toR;
+        BlockSprite* src = m_pCells[from];
+        if (!src) continue;
+        ze::Vec2 target = getCellPosition(st.toC, st.toR);
+        if (!st.merged) {
+            m_pCells[to] = src;
+            m_pCells[from] = nullptr;
+            src->setMyPoint(MatrixPt{st.toC, st.toR});
+            // A tile still sliding from the last move is snapped to its old cell first.
+            src->stopActionByTag(kMoveTag);
+            src->setPosition(getCellPosition(st.fromC, st.fromR));
+            ze::Action* move = ze::MoveTo::create(0.035f, target);
+            move->setTag(kMoveTag);
+            src->runAction(move);
+            continue;
+        }
+        BlockSprite* dst = m_pCells[to];
+        if (dst) {
+            int index = dst->getMyIdx();
+            if (index > 0) {
+                dst->setScale(0);
+                dst->modifyNumber(index + 1);
+                dst->runAction(ze::ScaleTo::create(0.1f, full / dst->getContentSize().width));
+                checkLevel(index + 1);
+            }
+        }
+        src->stopActionByTag(kMoveTag);
+        src->runAction(ze::Sequence::create(ze::MoveTo::create(0.035f, target),
+                                            ze::CallFunc::create([this, src]() { clearUpCallBack(src); })));
+        m_pCells[from] = nullptr;
+    }
+    if (m_slide.gain > 0) addTotalScore(m_slide.gain);
+    if (ze::AudioEngine* audio = ze::AudioEngine::getInstance()) {
+        audio->stopAllEffects();
+        if (Is_OpenSound) {
+            if (m_slide.merges > 0)
+                audio->playEffect(SOUND_MERGE);
+            else if (m_slide.moves > 0)
+                audio->playEffect(SOUND_MOVE);
+        }
+    }
+    return m_slide.total();
+}
+
+void NZoltScene::checkLevel(int index) {
+    if (index < m_nTargetIdx) return;
+    m_nTargetIdx = index + 1;
+    showHint();
+    if (m_pHintText)
+        m_pHintText->runAction(ze::Sequence::create(ze::ScaleTo::create(0.1f, 1.2f), ze::ScaleTo::create(0.1f, 1.0f)));
+}
+
+int NZoltScene::getFourSideSameBlockSize(BlockSprite* tile) {
+    if (!tile) return 0;
+    BoardGrid grid;
+    fillGrid(grid);
+    MatrixPt p = tile->getMyPoint();
+    return BoardRules_EqualNeighbours(grid, p.col, p.row);
+}
+
+int NZoltScene::checkGameOverResult() {
+    BoardGrid grid;
+    fillGrid(grid);
+    if (!BoardRules_IsDead(grid)) return 0;
+    NZoltUI::checkGameOver();
+    return 1;
+}
