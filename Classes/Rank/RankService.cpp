@@ -9,10 +9,26 @@
 #include "NetOper/CGameBaseInfo.h"
 #include "NetOper/CNetOper.h"
 #include "Rank/RankScene.h"
-#include "Shell/GameDefine.h"
-#include "Shell/LangDict.h"
 #include "VEZClient.h"
 #include "platform/Settings.h"
+#if __has_include("Board/BoardHooks.h")
+#include "Board/BoardHooks.h"
+#define ZOLT_RANK_BOARD_HOOKS 1
+#endif
+
+namespace {
+
+// The shell calls the ranking service through these pointers; they are plain data, so setting
+// them while the library loads is safe whatever the order of the files.
+struct CRankShellInstaller {
+    CRankShellInstaller() {
+        g_shellStartRankService = &Rank_Install;
+        g_shellPostGameOver = &Rank_PostGameOver;
+        g_shellTakePlacings = &Rank_TakePlacings;
+    }
+} s_rankShellInstaller;
+
+}  // namespace
 
 std::string Rank_ServerHost() {
     std::string host = ze::Settings::getInstance()->getStringForKey("RankServerHost", "");
@@ -26,41 +42,29 @@ void Rank_Install() {
     if (!key.empty()) VEZ_SetScrambleKeyHex(key.c_str());
     std::string fallback = store->getStringForKey("NetFallbackServer", "");
     if (!fallback.empty()) VEZ_SetFallbackServer(fallback.c_str());
+#ifdef ZOLT_RANK_BOARD_HOOKS
+    BoardHooks::rankScene = []() { return RankScene::createScene(); };
+#endif
     CGameBaseInfo::Start(Rank_ServerHost().c_str(), RANK_SERVER_PORT, RANK_GAME_ID);
 }
 
-void Rank_PostGameOver(int finalScore) {
-    int best = ze::Settings::getInstance()->getIntegerForKey(CurGameSet.keyBestScore, finalScore);
+void Rank_PostGameOver(int rankId, int bestScore, int score) {
     _best_value value;
     memset(&value, 0, sizeof value);
-    value.mode = CurGameSet.rankId;
+    value.mode = rankId;
     value.sub = 0;
-    value.value = best;
+    value.value = bestScore;
     snprintf(value.board, sizeof value.board, "%s", "rank");
     value.order = '1';
     CGameBaseInfo::SendCmdForSetBestValue(&value, 1);
-    CGameBaseInfo::SendCmdForGetScoreRank(CurGameSet.rankId, 0, finalScore, '1', "rank");
+    CGameBaseInfo::SendCmdForGetScoreRank(rankId, 0, score, '1', "rank");
 }
 
-int Rank_BeatPercent(int better, int worse, int equal) {
-    double sum = static_cast<double>(better) + worse + equal;
-    if (sum == 0) return 0;
-    return static_cast<int>(worse / sum * 100);
-}
-
-bool Rank_TakeBeatText(std::string* text) {
+void Rank_TakePlacings(std::vector<ShellRankPlacing>* out) {
     CNetOper* op = CNetOper::GetInstance();
-    bool any = false;
     std::lock_guard<std::mutex> lock(op->m_resultsLock);
     for (const _net_res_mycrank& r : op->m_scoreRankList) {
-        char buf[30];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        snprintf(buf, sizeof buf, Ln_BeatCountStr ? Ln_BeatCountStr : "%d%%", Rank_BeatPercent(r.better, r.worse, r.equal));
-#pragma GCC diagnostic pop
-        if (text) *text = buf;
-        any = true;
+        if (out) out->push_back(ShellRankPlacing{r.better, r.worse, r.equal});
     }
     op->m_scoreRankList.clear();
-    return any;
 }

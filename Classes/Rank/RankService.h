@@ -1,7 +1,13 @@
 // Glue between the screens and the ranking service: the launch call, the game-over requests and
-// the share of players beaten, kept here so that each screen needs one line.
+// the placings the game-over screen reads. Installed into the shell's hooks when the library loads.
 #pragma once
 #include <string>
+#include <vector>
+
+#include "Shell/ShellHooks.h"
+
+const unsigned short RANK_SERVER_PORT = 6600;
+const int RANK_GAME_ID = 9;
 
 // Starts the ranking service with the server named by the setting "RankServerHost" (default
 // 127.0.0.1), port 6600 and game id 9, and makes the boards' ranking button open the leaderboard.
@@ -9,15 +15,7 @@
 void Rank_Install();
 // Server address the service uses: the setting "RankServerHost", else 127.0.0.1.
 std::string Rank_ServerHost();
-
-// Game over: posts the mode's stored best score (the final score when there is none) and asks for
-// the final score's placing.
-void Rank_PostGameOver(int finalScore);
-// Takes every placing that has arrived since the last call (under the results lock) and gives the
-// text of the last one, "beats N% of players"; false when none arrived.
-bool Rank_TakeBeatText(std::string* text);
-// The share of players a placing beats, in whole percent (0 when there is nobody to beat).
-int Rank_BeatPercent(int better, int worse, int equal);
-
-const unsigned short RANK_SERVER_PORT = 6600;
-const int RANK_GAME_ID = 9;
+// Game over: posts the mode's best score and asks for the final score's placing.
+void Rank_PostGameOver(int rankId, int bestScore, int score);
+// Moves every placing that has arrived, in queue order, into out and empties the list.
+void Rank_TakePlacings(std::vector<ShellRankPlacing>* out);

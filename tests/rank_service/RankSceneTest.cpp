@@ -86,7 +86,7 @@ protected:
 TEST_F(RankSceneTest, RowsMedalsAndTabs) {
     Online(10);  // 1000, 900, ... 100
     ze::Settings::getInstance()->setIntegerForKey(CurGameSet.keyBestScore, 650);
-    Rank_PostGameOver(650);  // rank 5 of 11
+    Rank_PostGameOver(CurGameSet.rankId, 650, 650);  // rank 5 of 11
     ASSERT_TRUE(WaitIdle());
     Open();
     EXPECT_EQ(ze::Director::getInstance()->getRunningScene()->getTag(), 8);
@@ -229,12 +229,20 @@ TEST_F(RankSceneTest, WithoutServerTheLoadingTextStaysAndBackAlwaysWorks) {
     EXPECT_EQ(ze::TextInput::getAttached(), nullptr);
 }
 
-TEST(RankBeat, ShareOfPlayersBeaten) {
-    struct Case {
-        int better, worse, equal, percent;
-    };
-    const Case cases[] = {{0, 0, 0, 0}, {1, 2, 0, 66}, {0, 5, 0, 100}, {3, 0, 1, 0}, {1, 1, 1, 33}};
-    for (const Case& c : cases) EXPECT_EQ(Rank_BeatPercent(c.better, c.worse, c.equal), c.percent);
+TEST_F(RankSceneTest, GameOverPlacingReachesTheShell) {
+    Online(3);  // 1000, 900, 800
+    ASSERT_NE(g_shellTakePlacings, nullptr);
+    ASSERT_EQ(g_shellPostGameOver, &Rank_PostGameOver);
+    g_shellPostGameOver(CurGameSet.rankId, 850, 850);
+    ASSERT_TRUE(WaitIdle());
+    std::vector<ShellRankPlacing> placings;
+    g_shellTakePlacings(&placings);
+    ASSERT_EQ(placings.size(), 1u);
+    EXPECT_EQ(placings[0].a, 2);  // 1000 and 900 are better
+    EXPECT_EQ(placings[0].b, 1);  // 800 is worse
+    placings.clear();
+    g_shellTakePlacings(&placings);
+    EXPECT_TRUE(placings.empty());
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ namespace {
 
 // "%d_%d_%d_%s" of the facade's game id, mode, sub number and board, cut to 15 characters.
 void MakeRankKey(char* out, int mode, int sub, const char* board) {
-    snprintf(out, RP_RANKKEY_LEN, "%d_%d_%d_%s", CGameBaseInfo::GetGameId(), mode, sub, board);
+    char full[96];
+    snprintf(full, sizeof full, "%d_%d_%d_%.31s", CGameBaseInfo::GetGameId(), mode, sub, board);
+    memset(out, 0, RP_RANKKEY_LEN);
+    memcpy(out, full, strnlen(full, RP_RANKKEY_LEN - 1));
 }
 
 template <typename T>
