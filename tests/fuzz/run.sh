@@ -36,9 +36,17 @@ build() {
   fi
 }
 
-build fuzz_client_reply "$HERE/FuzzClientReply.cpp" "$NET/RankProto.cpp"
-build fuzz_server_request "$HERE/FuzzServerRequest.cpp" "$NET/RankProto.cpp" \
-  "$SRV/RankService.cpp" "$SRV/RankBoard.cpp" "$SRV/SqliteRankStore.cpp" -lsqlite3 -lpthread
+# Both targets build side by side; a failed build decides the exit code.
+(build fuzz_client_reply "$HERE/FuzzClientReply.cpp" "$NET/RankProto.cpp") &
+client_build=$!
+(build fuzz_server_request "$HERE/FuzzServerRequest.cpp" "$NET/RankProto.cpp" \
+  "$SRV/RankService.cpp" "$SRV/RankBoard.cpp" "$SRV/SqliteRankStore.cpp" -lsqlite3 -lpthread) &
+server_build=$!
+for b in $client_build $server_build; do
+  wait "$b"
+  rc=$?
+  [ "$rc" -ne 0 ] && exit "$rc"
+done
 
 # Seeds: one well-formed request per served command (mode byte 3: honest header,
 # known player), and replies of each shape.
