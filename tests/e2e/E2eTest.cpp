@@ -301,53 +301,54 @@ TEST_F(E2eTest, SettingsPersistAfterQuitAndBackground) {
     EXPECT_STREQ(parse(after.lines()[0])["RankServerHost"].GetString(), "10.9.9.9");
 }
 
-TEST_F(E2eTest, FirstScreenShowsChineseAndEnglishLabels) {
-    for (const char* lang : {"zh", "en"}) {
-        std::string shot = dir + "/first_" + lang + ".png";
-        RunResult r = runZolt(dir, headless(dir, lang), "frames 30\ntree\nscreenshot " + shot + "\nquit\n");
+TEST_F(E2eTest, ChineseAndEnglishLabelsOnScreen) {
+    // The exit question drawn over the first screen is made of labels in the current language.
+    struct Lang { const char* code; std::vector<const char*> names; };
+    const Lang langs[] = {
+        {"zh", {"host_exit_dialog_yes_text", "host_exit_dialog_no_text"}},
+        {"en", {"host_exit_dialog_title", "host_exit_dialog_yes_text"}},
+    };
+    for (const Lang& lang : langs) {
+        bool zh = std::string(lang.code) == "zh";
+        std::string shot = dir + "/labels_" + lang.code + ".png";
+        std::string script = "frames 30\nkey 6\nframes 2\n";
+        for (const char* n : lang.names) script += std::string("get ") + n + "\n";
+        script += "screenshot " + shot + "\nquit\n";
+        RunResult r = runZolt(dir, headless(dir, lang.code), script);
         ASSERT_EQ(r.code, 0) << r.err;
-        ASSERT_EQ(r.lines().size(), 1u) << r.out;
-        auto tree = parse(r.lines()[0]);
-        std::vector<TextNode> texts;
-        collectText(tree, &texts);
+        ASSERT_EQ(r.lines().size(), lang.names.size()) << r.out;
         Picture pic;
-        ASSERT_TRUE(pic.load(shot)) << lang;
-
-        bool zh = std::string(lang) == "zh";
-        const TextNode* pick = nullptr;
-        size_t glyphs = 0;
-        for (const TextNode& t : texts) {
-            if (zh && cjkOnly(t.text) >= 2 && !pick) {
-                pick = &t;
-                glyphs = cjkOnly(t.text);
-            }
-            if (!zh && latinOnly(t.text) && !pick) pick = &t;
-        }
-        ASSERT_NE(pick, nullptr) << "no " << (zh ? "Chinese" : "English") << " label on the first screen";
-        int x0 = (int)(pick->x - pick->w / 2), x1 = (int)(pick->x + pick->w / 2);
-        int y0 = (int)(pick->y - pick->h / 2), y1 = (int)(pick->y + pick->h / 2);
-        ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= 720 && y1 <= 1280 && x1 - x0 > 4 && y1 - y0 > 4) << pick->text;
-        // The label's background is the colour just outside its box.
-        const uint8_t* bg = pic.at(x0 > 2 ? x0 - 2 : x1 + 1 < 720 ? x1 + 1 : x0, (y0 + y1) / 2);
-        uint8_t bgc[3] = {bg[0], bg[1], bg[2]};
-        std::vector<bool> ink = pic.ink(x0, y0, x1, y1, bgc);
-        EXPECT_GT(count(ink), ink.size() / 25) << lang << ": '" << pick->text << "' is drawn";
-
-        if (zh) {
+        ASSERT_TRUE(pic.load(shot)) << lang.code;
+        for (const std::string& line : r.lines()) {
+            auto d = parse(line);
+            ASSERT_TRUE(d["found"].GetBool()) << line;
+            std::string text = d["text"].GetString();
+            if (zh) ASSERT_GE(cjkOnly(text), 2u) << text;
+            else ASSERT_TRUE(latinOnly(text)) << text;
+            double x = d["x"].GetDouble(), y = d["y"].GetDouble(), w = d["w"].GetDouble(), h = d["h"].GetDouble();
+            int x0 = (int)(x - w / 2), x1 = (int)(x + w / 2), y0 = (int)(y - h / 2), y1 = (int)(y + h / 2);
+            ASSERT_TRUE(x0 > 2 && y0 >= 0 && x1 <= 720 && y1 <= 1280 && x1 - x0 > 4 && y1 - y0 > 4) << line;
+            // The label's background is the colour just left of its box.
+            const uint8_t* bg = pic.at(x0 - 2, (y0 + y1) / 2);
+            uint8_t bgc[3] = {bg[0], bg[1], bg[2]};
+            std::vector<bool> ink = pic.ink(x0, y0, x1, y1, bgc);
+            EXPECT_GT(count(ink), ink.size() / 25) << lang.code << ": '" << text << "' is drawn";
+            if (!zh) continue;
             // Each CJK character is its own glyph: a missing font would draw one box shape over and
             // over (or nothing), so every cell must carry ink and no two cells may look alike.
+            size_t glyphs = cjkOnly(text);
             int cw = (x1 - x0) / (int)glyphs;
             std::vector<std::vector<bool>> cells;
             for (size_t i = 0; i < glyphs; ++i) {
                 cells.push_back(pic.ink(x0 + (int)i * cw, y0, x0 + (int)(i + 1) * cw, y1, bgc));
-                EXPECT_GT(count(cells.back()), cells.back().size() / 25) << "glyph " << i << " of " << pick->text;
+                EXPECT_GT(count(cells.back()), cells.back().size() / 25) << "glyph " << i << " of " << text;
             }
             for (size_t i = 0; i < cells.size(); ++i)
                 for (size_t j = i + 1; j < cells.size(); ++j) {
                     size_t diff = 0;
                     for (size_t k = 0; k < cells[i].size(); ++k) diff += cells[i][k] != cells[j][k];
-                    EXPECT_GT(diff, cells[i].size() / 20) << "glyphs " << i << " and " << j << " of " << pick->text
-                                                          << " look the same";
+                    EXPECT_GT(diff, cells[i].size() / 20)
+                        << "glyphs " << i << " and " << j << " of " << text << " look the same";
                 }
         }
     }
