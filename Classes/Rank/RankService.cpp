@@ -10,6 +10,8 @@
 #include "NetOper/CNetOper.h"
 #include "Rank/RankScene.h"
 #include "VEZClient.h"
+#include "VEZ_CLIENT_LIB.h"
+#include "platform/Log.h"
 #include "platform/Settings.h"
 #if __has_include("Board/BoardHooks.h")
 #include "Board/BoardHooks.h"
@@ -28,6 +30,9 @@ struct CRankShellInstaller {
     }
 } s_rankShellInstaller;
 
+// Socket failures of the ranking worker go to the engine log (which takes its own lock).
+void NetLogSink(const char* line) { ze::logText(line ? line : ""); }
+
 }  // namespace
 
 std::string Rank_ServerHost() {
@@ -36,6 +41,7 @@ std::string Rank_ServerHost() {
 }
 
 void Rank_Install() {
+    VEZ_SetLogSink(&NetLogSink);
     ze::Settings* store = ze::Settings::getInstance();
     // A key or fallback given on an earlier launch stays in force on later ones.
     std::string key = store->getStringForKey("NetScrambleKey", "");
