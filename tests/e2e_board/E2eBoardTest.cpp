@@ -1,0 +1,223 @@
+// Each classic board played by `zolt --headless` from the start menu to game over and back, with
+// seeded random swipes sent through a pipe; the printed answers, the settings, the analytics
+// lines and the saved-game file are checked along the way.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <rapidjson/document.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A running `zolt --headless` with its standard input and output on pipes.
+class Zolt {
+public:
+    Zolt(const std::string& dir, const std::string& lang, int seed) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(err, 2);
+            close(in[1]);
+            close(out[0]);
+            std::string seedText = std::to_string(seed);
+            execl(ZOLT_BIN, ZOLT_BIN, "--headless", "--data-dir", dir.c_str(), "--lang", lang.c_str(), "--seed",
+                  seedText.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_in = fdopen(in[1], "w");
+        m_out = fdopen(out[0], "r");
+    }
+    ~Zolt() {
+        if (m_in) fclose(m_in);
+        if (m_out) fclose(m_out);
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool ok() const { return m_pid > 0 && m_in && m_out; }
+    void send(const std::string& line) {
+        fputs((line + "\n").c_str(), m_in);
+        fflush(m_in);
+    }
+    // Sends a query and parses its one-line answer.
+    rapidjson::Document ask(const std::string& line) {
+        send(line);
+        rapidjson::Document d;
+        char buf[1 << 16];
+        if (!fgets(buf, sizeof buf, m_out)) {
+            d.SetObject();
+            return d;
+        }
+        d.Parse(buf);
+        if (d.HasParseError()) d.SetObject();
+        return d;
+    }
+    // quit, then the exit code.
+    int quit() {
+        send("quit");
+        fclose(m_in);
+        m_in = nullptr;
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_in = nullptr;
+    FILE* m_out = nullptr;
+};
+
+bool found(const rapidjson::Document& d) { return d.IsObject() && d.HasMember("found") && d["found"].GetBool(); }
+
+std::string text(const rapidjson::Document& d) {
+    return found(d) && d.HasMember("text") && d["text"].IsString() ? d["text"].GetString() : "";
+}
+
+// The JSON document inside a saved-game file (length, payload, "over").
+std::string savedPayload(const std::string& file) {
+    std::string raw = readFile(file);
+    if (raw.size() < 8) return "";
+    unsigned n = (unsigned char)raw[0] | (unsigned char)raw[1] << 8 | (unsigned char)raw[2] << 16 |
+                 (unsigned)(unsigned char)raw[3] << 24;
+    if (raw.size() < 8 + size_t(n) || raw.compare(4 + n, 4, "over") != 0) return "";
+    return raw.substr(4, n);
+}
+
+struct Mode {
+    const char* button;
+    const char* key;
+    const char* bestKey;
+    const char* positionKey;
+    int cells;
+};
+
+class E2eBoardTest : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(E2eBoardTest, PlayToGameOverAndBack) {
+    const Mode& mode = GetParam();
+    char tmpl[] = "/tmp/zolt-e2eb-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    Zolt z(dir, "en", 11);
+    ASSERT_TRUE(z.ok());
+    std::string save = dir + "/" + mode.key + ".data";
+
+    ASSERT_TRUE(found(z.ask("tap-name btn_mclassic")));
+    z.send("wait 0.5");
+    ASSERT_TRUE(found(z.ask(std::string("tap-name ") + mode.button)));
+    z.send("wait 1.5");
+    // A first visit opens the guide over the board; back closes it and leaves the board open.
+    z.send("key 6");
+    z.send("wait 0.3");
+    rapidjson::Document hint = z.ask("get txt_hint");
+    ASSERT_TRUE(found(hint)) << "the board is on screen";
+    EXPECT_EQ(text(hint), "Target block 1024");
+    EXPECT_EQ(text(z.ask("get txt_score_num")), "0");
+
+    // Seeded random swipes until the game-over screen shows; the driver has no loops, so the test
+    // sends the moves and looks at the analytics lines after each batch.
+    std::mt19937 rng(1234);
+    const char* swipes[] = {"swipe 360 400 360 600", "swipe 360 600 360 400", "swipe 200 450 500 450",
+                            "swipe 500 450 200 450"};
+    int lastScore = 0, moves = 0;
+    bool over = false;
+    for (int batch = 0; batch < 600 && !over; ++batch) {
+        for (int i = 0; i < 8; ++i) {
+            z.send(swipes[rng() % 4]);
+            z.send("wait 0.05");
+            ++moves;
+        }
+        rapidjson::Document score = z.ask("get txt_score_num");
+        ASSERT_TRUE(found(score));
+        std::string analytics = readFile(dir + "/analytics.jsonl");
+        over = analytics.find("\"event\":\"overtimes\",\"label\":\"" + std::string(mode.key) + "\"") != std::string::npos;
+        if (!over) lastScore = std::stoi(text(score));
+    }
+    ASSERT_TRUE(over) << "no game over after " << moves << " swipes";
+    RecordProperty("swipes", moves);
+    EXPECT_GT(lastScore, 0);
+
+    // Right after the end the board still shows the final score; the save says "no game".
+    z.send("wait 0.2");
+    int finalScore = std::stoi(text(z.ask("get txt_score_num")));
+    EXPECT_GE(finalScore, lastScore);
+    RecordProperty("score", finalScore);
+    z.send("wait 0.1");
+    rapidjson::Document settings = z.ask("settings");
+    ASSERT_TRUE(settings.IsObject() && settings.HasMember(mode.bestKey)) << mode.bestKey;
+    EXPECT_EQ(settings[mode.bestKey].GetInt(), finalScore) << "the best score was stored during the game";
+    for (int i = 0; i < 20; ++i) {
+        std::string payload = savedPayload(save);
+        if (payload.find(std::string("\"") + mode.positionKey + "\":\"\"") != std::string::npos) break;
+        usleep(20000);  // the writer thread runs on wall-clock time
+    }
+    std::string payload = savedPayload(save);
+    rapidjson::Document doc;
+    doc.Parse(payload.c_str());
+    ASSERT_TRUE(doc.IsObject()) << payload;
+    EXPECT_STREQ(doc[mode.positionKey].GetString(), "");
+
+    // Two seconds later the game-over screen; home from there, and the mode starts afresh.
+    z.send("wait 3");
+    EXPECT_TRUE(found(z.ask("get img_over_title")));
+    EXPECT_EQ(text(z.ask("get txt_score_num")), std::to_string(finalScore));
+    z.send("key 6");
+    z.send("wait 1.5");
+    ASSERT_TRUE(found(z.ask("tap-name btn_mclassic")));
+    z.send("wait 0.5");
+    ASSERT_TRUE(found(z.ask(std::string("tap-name ") + mode.button)));
+    z.send("wait 1.5");
+    EXPECT_EQ(text(z.ask("get txt_score_num")), "0");
+    EXPECT_EQ(text(z.ask("get txt_bestscore_num")), std::to_string(finalScore));
+    z.send("swipe 360 400 360 600");
+    z.send("swipe 200 450 500 450");
+    z.send("wait 0.3");
+    ASSERT_EQ(z.quit(), 0);
+
+    // quit writes the pending save: a game of one or more tiles in the mode's file.
+    doc.Parse(savedPayload(save).c_str());
+    ASSERT_TRUE(doc.IsObject());
+    std::string position = doc[mode.positionKey].GetString();
+    int cells = 0, tiles = 0;
+    std::stringstream parts(position);
+    for (std::string part; std::getline(parts, part, ',');) {
+        ++cells;
+        tiles += std::stoi(part) >= 0;
+    }
+    EXPECT_EQ(cells, mode.cells);
+    EXPECT_GE(tiles, 1) << position;
+    std::string cmd = "rm -rf '" + dir + "'";
+    (void)system(cmd.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Classic, E2eBoardTest,
+                         ::testing::Values(Mode{"btn_m44", "model4", "highScoreLabel4", "position4", 16},
+                                           Mode{"btn_m44s", "model4plus", "highScoreLabel44", "position44", 16},
+                                           Mode{"btn_m55", "model5", "highScoreLabel5", "position5", 25}),
+                         [](const ::testing::TestParamInfo<Mode>& i) { return std::string(i.param.key); });
+
+}  // namespace
