@@ -27,7 +27,7 @@ using TouchType = ze::ui::TouchEventType;
 
 const char* Txt(const char* s) { return s ? s : ""; }
 
-const ze::Color4B kRowText(96, 84, 72, 255);
+const ze::Color4B kRowText(255, 244, 224, 255);  // rows are a light veil over the dark panel
 const ze::Color4B kOwnRowText(255, 255, 255, 255);
 
 template <typename T>

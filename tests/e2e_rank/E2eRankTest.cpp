@@ -1,0 +1,442 @@
+// The leaderboard end to end: a player plays a 4x4 game to its end with `zolt --headless`, sees the
+// share of players beaten, opens the leaderboard from a board, renames and finds the new name on
+// the next visit; then the same without a server. The game always calls port 6600, so each run
+// puts its own zolt-server on a loopback address of its own (127.0.0.N). Screenshots go to
+// $ZOLT_SCREENSHOT_DIR when it is set.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <rapidjson/document.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CmdManager.h"
+
+namespace {
+
+void SleepMs(int ms) {
+    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+std::string MakeTempDir() {
+    char tmpl[] = "/tmp/zolt-e2e-rank-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    return d ? d : "/tmp";
+}
+
+std::string ShotPath(const std::string& tmp, const std::string& name) {
+    const char* dir = getenv("ZOLT_SCREENSHOT_DIR");
+    return (dir && *dir ? std::string(dir) : tmp) + "/" + name;
+}
+
+// zolt-server on 127.0.0.N:6600.
+class Server {
+public:
+    ~Server() { stop(); }
+    bool start(const std::string& db, const std::string& log) {
+        std::mt19937 rng(static_cast<unsigned>(getpid()) * 2654435761u + static_cast<unsigned>(time(nullptr)));
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            std::string addr = "127.0.0." + std::to_string(2 + rng() % 250);
+            if (launch(addr, db, log)) {
+                m_addr = addr;
+                return true;
+            }
+        }
+        return false;
+    }
+    void stop() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+    const std::string& addr() const { return m_addr; }
+
+private:
+    bool launch(const std::string& addr, const std::string& db, const std::string& log) {
+        int out[2];
+        if (pipe(out) != 0) return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], 1);
+            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (fd >= 0) dup2(fd, 2);
+            close(out[0]);
+            execl(ZOLT_SERVER_BIN, ZOLT_SERVER_BIN, "--bind", addr.c_str(), "--port", "6600", "--db", db.c_str(),
+                  (char*)nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        for (int i = 0; i < 100; ++i) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char c;
+            if (read(out[0], &c, 1) != 1 || c == '\n') break;
+            line += c;
+        }
+        close(out[0]);
+        if (line.find("listening on") != std::string::npos) return true;
+        stop();  // the address is taken, or the server failed
+        return false;
+    }
+    pid_t m_pid = -1;
+    std::string m_addr;
+};
+
+// Other players on the 4x4 board (ranking mode 1), and a viewer that asks for placings.
+class Players {
+public:
+    explicit Players(const std::string& addr) { m_mgr.init(addr.c_str(), 6600); }
+    int32_t add(const std::string& dev, const std::string& name, int value) {
+        SUserCreateParam c;
+        memset(&c, 0, sizeof c);
+        c.gameId = 9;
+        snprintf(c.devId, sizeof c.devId, "%s", dev.c_str());
+        int32_t flag = m_mgr.CreateUser(c);
+        if (!name.empty()) {
+            SUserInfo u;
+            memset(&u, 0, sizeof u);
+            u.gameId = 9;
+            snprintf(u.devId, sizeof u.devId, "%s", dev.c_str());
+            u.gameFlag = flag;
+            snprintf(u.userName, sizeof u.userName, "%s", name.c_str());
+            m_mgr.ModifyUserName(u);
+        }
+        if (value > 0) {
+            SPointSetParam p;
+            p.gameId = 9;
+            memset(p.devId, 0, sizeof p.devId);
+            snprintf(p.devId, sizeof p.devId, "%s", dev.c_str());
+            p.gameFlag = flag;
+            SPointPerTab t;
+            memset(&t, 0, sizeof t);
+            t.value = value;
+            snprintf(t.rankKey, sizeof t.rankKey, "9_1_0_rank");
+            t.order = '1';
+            p.points.push_back(t);
+            std::vector<eErrCode> codes;
+            m_mgr.SetMissionPoints(p, codes);
+        }
+        return flag;
+    }
+    // Share of players the score beats, as the game-over screen computes it; -1 on failure.
+    int beatPercent(int score) {
+        if (!m_viewer) m_viewer = add("e2e-viewer", "", 0);
+        SRankParam p;
+        memset(&p, 0, sizeof p);
+        p.gameId = 9;
+        snprintf(p.devId, sizeof p.devId, "e2e-viewer");
+        p.gameFlag = m_viewer;
+        p.score = score;
+        snprintf(p.rankKey, sizeof p.rankKey, "9_1_0_rank");
+        SRankResult r{0, 0, 0};
+        if (m_mgr.SearchRankOnce(p, r) != 0) return -1;
+        double sum = double(r.better) + r.worse + r.equal;
+        return sum == 0 ? 0 : int(r.worse / sum * 100);
+    }
+
+private:
+    CCmdManager m_mgr;
+    int32_t m_viewer = 0;
+};
+
+// A running `zolt --headless`, one command at a time through pipes.
+class Zolt {
+public:
+    bool start(const std::string& dataDir, const std::string& lang, const std::string& server) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return false;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            int err = open((dataDir + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (err >= 0) dup2(err, 2);
+            close(in[1]);
+            close(out[0]);
+            execl(ZOLT_BIN, ZOLT_BIN, "--headless", "--data-dir", dataDir.c_str(), "--res-dir", ZOLT_RES_DIR,
+                  "--lang", lang.c_str(), "--seed", "11", "--ranking-server", server.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        m_to = fdopen(in[1], "w");
+        m_from = fdopen(out[0], "r");
+        return m_pid > 0 && m_to && m_from;
+    }
+    ~Zolt() {
+        if (m_to) fclose(m_to);
+        if (m_from) fclose(m_from);
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    void send(const std::string& cmd) {
+        fprintf(m_to, "%s\n", cmd.c_str());
+        fflush(m_to);
+    }
+    rapidjson::Document ask(const std::string& cmd) {
+        send(cmd);
+        static char buf[1 << 20];
+        rapidjson::Document d;
+        if (!fgets(buf, sizeof buf, m_from)) {
+            d.SetObject();
+            return d;
+        }
+        d.Parse(buf);
+        if (d.HasParseError()) d.SetObject();
+        return d;
+    }
+    bool found(const std::string& name) {
+        rapidjson::Document d = ask("get " + name);
+        return d.HasMember("found") && d["found"].GetBool();
+    }
+    bool visible(const std::string& name) {
+        rapidjson::Document d = ask("get " + name);
+        return d.HasMember("visible") && d["visible"].GetBool();
+    }
+    std::string text(const std::string& name) {
+        rapidjson::Document d = ask("get " + name);
+        if (!d.HasMember("found") || !d["found"].GetBool() || !d["text"].IsString()) return "";
+        return d["text"].GetString();
+    }
+    bool tap(const std::string& name) { return ask("tap-name " + name)["found"].GetBool(); }
+    std::string setting(const std::string& key) {
+        rapidjson::Document s = ask("settings");
+        if (!s.IsObject() || !s.HasMember(key.c_str())) return "";
+        const rapidjson::Value& v = s[key.c_str()];
+        return v.IsString() ? v.GetString() : (v.IsInt() ? std::to_string(v.GetInt()) : "?");
+    }
+    // The ranking worker runs on real time while frames are game time: run frames and give it a
+    // moment, until the condition holds or the limit passes.
+    bool waitFor(const std::function<bool()>& cond, int realMs = 10000) {
+        for (int t = 0; t < realMs; t += 50) {
+            if (cond()) return true;
+            send("wait 0.05");
+            SleepMs(50);
+        }
+        return cond();
+    }
+    int quit() {
+        send("quit");
+        fclose(m_to);
+        m_to = nullptr;
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_to = nullptr;
+    FILE* m_from = nullptr;
+};
+
+struct Row {
+    std::string name;  // "rank_item" or "rank_myItem"
+    float y;           // above the bottom of the list panel
+    std::string player;
+};
+
+const rapidjson::Value* FindNode(const rapidjson::Value& node, const char* name) {
+    if (node.HasMember("name") && node["name"].IsString() && strcmp(node["name"].GetString(), name) == 0)
+        return &node;
+    if (node.HasMember("children"))
+        for (const rapidjson::Value& c : node["children"].GetArray())
+            if (const rapidjson::Value* f = FindNode(c, name)) return f;
+    return nullptr;
+}
+
+std::vector<Row> ListRows(Zolt& z) {
+    std::vector<Row> rows;
+    rapidjson::Document t = z.ask("tree");
+    if (!t.IsObject()) return rows;
+    const rapidjson::Value* list = FindNode(t, "ListPanel");
+    if (!list) return rows;
+    float bottom = list->operator[]("y").GetFloat() - list->operator[]("h").GetFloat() / 2;
+    for (const rapidjson::Value& c : (*list)["children"].GetArray()) {
+        std::string n = c["name"].GetString();
+        if (n != "rank_item" && n != "rank_myItem") continue;
+        Row r{n, c["y"].GetFloat() - bottom, ""};
+        if (const rapidjson::Value* label = FindNode(c, "rank_name"))
+            if ((*label)["text"].IsString()) r.player = (*label)["text"].GetString();
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// From the start menu into a 4x4 board, through the guide on a first visit.
+void OpenClassic44(Zolt& z) {
+    z.send("wait 0.5");
+    ASSERT_TRUE(z.tap("btn_mclassic"));
+    ASSERT_TRUE(z.tap("btn_m44"));
+    z.send("wait 1.5");
+    for (int i = 0; i < 5 && z.visible("guide_ui"); ++i) {
+        z.send("tap 360 640");
+        z.send("wait 0.5");
+    }
+    ASSERT_FALSE(z.visible("guide_ui"));
+}
+
+// Swipes until the board is dead and the game-over screen is there; returns the final score.
+int PlayToGameOver(Zolt& z) {
+    std::mt19937 rng(5);
+    const char* swipes[] = {"swipe 360 560 360 300", "swipe 520 450 200 450", "swipe 200 450 520 450",
+                            "swipe 360 300 360 560"};
+    const unsigned weights[] = {45, 40, 12, 3};
+    bool over = false;
+    for (int round = 0; round < 300 && !over; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            unsigned r = rng() % 100, k = 0;
+            while (r >= weights[k]) r -= weights[k++];
+            z.send(swipes[k]);
+            z.send("wait 0.12");
+        }
+        over = z.found("over_layer");
+    }
+    EXPECT_TRUE(over) << "the board never died";
+    z.send("wait 3.5");
+    return std::atoi(z.text("txt_score_num").c_str());
+}
+
+// The leaderboard pushed over a fresh board, its my-rank list loaded.
+std::vector<Row> OpenLeaderboard(Zolt& z) {
+    EXPECT_TRUE(z.tap("btn_ranking"));
+    z.send("wait 1.5");
+    std::vector<Row> rows;
+    z.waitFor([&]() { return (rows = ListRows(z)).size() >= 7; });
+    return rows;
+}
+
+void CheckRows(const std::vector<Row>& rows, const std::string& me) {
+    ASSERT_EQ(rows.size(), 7u);
+    int mine = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_NEAR(rows[i].y, 505 - 75 * float(i), 0.5f) << "row " << i;
+        if (rows[i].name == "rank_myItem") {
+            ++mine;
+            EXPECT_EQ(rows[i].player, me);
+        }
+    }
+    EXPECT_EQ(mine, 1) << "exactly one highlighted row";
+}
+
+TEST(E2eRank, GameOverShareLeaderboardAndRenameWithAServer) {
+    std::string dir = MakeTempDir();
+    Server server;
+    ASSERT_TRUE(server.start(dir + "/rank-server.db", dir + "/server.log"));
+    Players others(server.addr());
+    for (int i = 0; i < 12; ++i) others.add("e2e-other-" + std::to_string(i), "Player" + std::to_string(i + 1),
+                                             250 * (i + 1));  // 250 .. 3000
+    std::string data = dir + "/data";
+    {
+        Zolt z;
+        ASSERT_TRUE(z.start(data, "en", server.addr()));
+        OpenClassic44(z);
+        int score = PlayToGameOver(z);
+        ASSERT_GT(score, 0);
+        ASSERT_TRUE(z.waitFor([&]() { return z.visible("txt_beat"); })) << "no share of players beaten";
+        int p = others.beatPercent(score);
+        EXPECT_EQ(z.text("txt_beat"), std::to_string(p) + "% players be defeated");
+        EXPECT_NE(z.setting("GameFlag"), "");
+        z.send("screenshot " + ShotPath(dir, "over_beat_en.png"));
+
+        // A new game, then the leaderboard from its ranking button.
+        ASSERT_TRUE(z.tap("btn_restart"));
+        z.send("wait 1.5");
+        std::vector<Row> rows = OpenLeaderboard(z);
+        CheckRows(rows, "----");
+        EXPECT_EQ(z.text("lab_myName"), "----");
+        EXPECT_EQ(z.text("lab_myScore"), z.setting("highScoreLabel4"));
+
+        ASSERT_TRUE(z.tap("btn_modifyName"));
+        z.send("wait 0.5");
+        z.send("type Zara");
+        ASSERT_TRUE(z.tap("btn_sure"));
+        z.send("wait 0.5");
+        EXPECT_EQ(z.text("lab_myName"), "Zara");
+        EXPECT_FALSE(z.visible("ModifyNamePanel"));
+        ASSERT_TRUE(z.waitFor([&]() { return z.setting("GameUserName") == "Zara"; })) << "rename not stored";
+
+        // The next visit shows the stored name in the list and no rename button.
+        ASSERT_TRUE(z.tap("btn_back"));
+        z.send("wait 0.5");
+        rows = OpenLeaderboard(z);
+        CheckRows(rows, "Zara");
+        EXPECT_FALSE(z.found("btn_modifyName"));
+        z.send("screenshot " + ShotPath(dir, "rank_en.png"));
+        EXPECT_EQ(z.quit(), 0);
+    }
+    {
+        // The same player in Chinese.
+        Zolt z;
+        ASSERT_TRUE(z.start(data, "zh", server.addr()));
+        z.send("wait 0.5");
+        ASSERT_TRUE(z.tap("btn_mclassic"));
+        ASSERT_TRUE(z.tap("btn_m44"));
+        z.send("wait 1.5");
+        std::vector<Row> rows = OpenLeaderboard(z);
+        CheckRows(rows, "Zara");
+        EXPECT_EQ(z.text("lab_myNameStr"), "我的名字");
+        z.send("screenshot " + ShotPath(dir, "rank_zh.png"));
+        EXPECT_EQ(z.quit(), 0);
+    }
+    if (!::testing::Test::HasFailure()) (void)std::system(("rm -rf '" + dir + "'").c_str());
+    else std::fprintf(stderr, "kept %s\n", dir.c_str());
+}
+
+TEST(E2eRank, WithoutAServerTheGameGoesOnAndTheLeaderboardKeepsLoading) {
+    std::string dir = MakeTempDir();
+    // An address of its own with nothing listening: start a server there and stop it again.
+    Server server;
+    ASSERT_TRUE(server.start(dir + "/rank-server.db", dir + "/server.log"));
+    std::string addr = server.addr();
+    server.stop();
+
+    Zolt z;
+    ASSERT_TRUE(z.start(dir + "/data", "en", addr));
+    OpenClassic44(z);
+    int score = PlayToGameOver(z);
+    EXPECT_GT(score, 0);
+    EXPECT_TRUE(z.visible("txt_reward_gold"));
+    z.waitFor([]() { return false; }, 1500);
+    EXPECT_FALSE(z.visible("txt_beat"));
+    EXPECT_EQ(z.setting("GameFlag"), "");
+
+    ASSERT_TRUE(z.tap("btn_restart"));
+    z.send("wait 1.5");
+    ASSERT_TRUE(z.tap("btn_ranking"));
+    z.send("wait 1.5");
+    z.waitFor([]() { return false; }, 1500);
+    EXPECT_EQ(z.text("lab_loading"), "Loading...");
+    EXPECT_TRUE(ListRows(z).empty());
+    // Tabs stay locked; back always works and the board is there again.
+    ASSERT_TRUE(z.tap("btn_totalRank"));
+    EXPECT_EQ(z.text("lab_loading"), "Loading...");
+    ASSERT_TRUE(z.tap("btn_back"));
+    z.send("wait 0.5");
+    EXPECT_FALSE(z.found("RankPanel"));
+    EXPECT_TRUE(z.found("btn_ranking"));
+    EXPECT_EQ(z.quit(), 0);
+    if (!::testing::Test::HasFailure()) (void)std::system(("rm -rf '" + dir + "'").c_str());
+    else std::fprintf(stderr, "kept %s\n", dir.c_str());
+}
+
+}  // namespace
