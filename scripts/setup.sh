@@ -3,8 +3,10 @@
 # into build/, then either starts the game in a window or runs every test.
 #
 #   bash scripts/setup.sh play [zolt options...]   build, then play in a window
-#   bash scripts/setup.sh test                     build, run every test, then the same tests in
-#                                                  an address+undefined sanitizer build (build-asan/)
+#   bash scripts/setup.sh test                     build, run every test, then the threaded suites in
+#                                                  a thread-sanitizer build (build-tsan/) and every
+#                                                  test in an address+undefined sanitizer build
+#                                                  (build-asan/)
 set -euo pipefail
 
 mode="${1:-play}"
@@ -22,7 +24,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   rapidjson-dev libsqlite3-dev libcurl4-openssl-dev libfontconfig-dev
   fonts-dejavu-core fonts-wqy-microhei
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev
   xdg-utils xvfb xauth
 )
 
@@ -74,6 +76,24 @@ cmake --build build-asan -j"$jobs"
 status=0
 echo "==> Tests (build/)"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
+
+# The threaded parts (settings writer, texture loader, HTTP client, saved-game writer, ranking
+# worker, socket layer and server) again under the thread sanitizer.
+TSAN_TESTS=(test_engine_platform test_engine_render test_board_rules test_rank_service zolt_net_tests zolt_server_tests)
+echo "==> Thread-sanitizer build of the threaded suites into build-tsan/"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_TSAN=ON -DZOLT_BENCH=OFF
+tsan_targets=()
+for t in "${TSAN_TESTS[@]}" zolt-server; do
+  if cmake --build build-tsan --target help | grep -q "^\.\.\. $t\$"; then tsan_targets+=("$t"); fi
+done
+cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+for t in "${TSAN_TESTS[@]}"; do
+  exe="$(find build-tsan/tests -type f -name "$t" -perm -u+x | head -n 1)"
+  [ -n "$exe" ] || continue
+  echo "==> $t (thread sanitizer)"
+  (cd "$(dirname "$exe")" && "./$t" --gtest_brief=1) || status=1
+done
 echo "==> Tests with address and undefined-behaviour sanitizers (build-asan/)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
