@@ -132,5 +132,3 @@ ze::Scene* ClassicPicker::createScene() {
     ze::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
     return attachTo(scene);
 }
-
-ze::Scene* ClassicPicker_AttachTo(ze::Scene* titleScene) { return ClassicPicker::attachTo(titleScene); }

@@ -1,5 +1,6 @@
-// A stand-in for the start menu: the three classic boards as three buttons under the title.
-// Picking one copies its mode record into CurGameSet and fades into the board.
+// A small stand-in for the start menu: the three classic boards as three buttons under the title.
+// Picking one copies its mode record into CurGameSet and fades into the board. The boards fall
+// back to it when no start or game-over screen is installed in their hooks.
 #pragma once
 
 namespace ze {
@@ -19,6 +20,3 @@ public:
     // when nobody did it before.
     static void ensureLaunchBasics();
 };
-
-// The app delegate's first-scene call.
-ze::Scene* ClassicPicker_AttachTo(ze::Scene* titleScene);
