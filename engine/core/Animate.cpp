@@ -30,8 +30,14 @@ void Animate::update(float t) {
     auto* sprite = dynamic_cast<Sprite*>(m_target);
     if (!sprite || m_frames.empty()) return;
     int n = int(m_frames.size());
-    // Frame i covers [i, i+1) delays; the last one stays once the animation is over.
-    int i = m_duration > 0 ? int(std::floor(double(t) * m_duration / m_delay + 1e-6)) : n - 1;
+    // Frame i covers [i, i+1) delays; the last one stays once the animation is over. The index
+    // comes from the elapsed time in double: the float progress is too coarse for long animations
+    // and would skip pictures. The tolerance is the one that ends steps (lengths arrive as floats).
+    int i = n - 1;
+    if (t < 1 && m_delay > 0) {
+        double units = m_elapsed / double(m_delay);
+        i = int(std::floor(units + 1e-9 + units * 1e-7));
+    }
     i = std::max(0, std::min(n - 1, i));
     if (i == m_current) return;
     m_current = i;

@@ -1,5 +1,7 @@
 // Actions: exact timing of chains at several frame rates, start values, repeats, tags, and actions
 // that stop or remove their own node.
+#include <cstdlib>
+
 #include "CoreFixture.h"
 
 using namespace ze;
@@ -244,6 +246,119 @@ TEST_F(CoreTest, CloneRunsIndependently) {
     frames(12, 1.0 / 60);
     EXPECT_EQ(a->getPosition(), Vec2(10, 10));
     EXPECT_EQ(b->getPosition(), Vec2(10, 10));
+}
+
+}  // namespace
+
+// --- frame animation ----------------------------------------------------------------------------
+
+namespace {
+
+// A folder of one-pixel pictures f0.png .. f<n-1>.png as the resource root, removed at the end.
+class AnimateTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zolt-animate-XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back(0);
+        ASSERT_NE(mkdtemp(buf.data()), nullptr);
+        m_dir = buf.data();
+        m_oldRoot = FileUtils::getInstance()->getResourceRoot();
+        m_oldPaths = FileUtils::getInstance()->getSearchPaths();
+        FileUtils::getInstance()->setResourceRoot(m_dir);
+        FileUtils::getInstance()->setSearchPaths({});
+        TextureCache::getInstance()->removeAllTextures();
+        Canvas pixel(1, 1);
+        pixel.clear(Color4B(255, 255, 255, 255));
+        for (int i = 0; i < 80; ++i) ASSERT_TRUE(pixel.savePNG(m_dir + "/" + name(i)));
+    }
+    void TearDown() override {
+        CoreTest::TearDown();
+        TextureCache::getInstance()->removeAllTextures();
+        FileUtils::getInstance()->setResourceRoot(m_oldRoot);
+        FileUtils::getInstance()->setSearchPaths(m_oldPaths);
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+    static std::string name(int i) { return "f" + std::to_string(i) + ".png"; }
+    static std::vector<std::string> names(int n) {
+        std::vector<std::string> v;
+        for (int i = 0; i < n; ++i) v.push_back(name(i));
+        return v;
+    }
+    // Index of the picture the sprite shows (-1 for none of ours).
+    static int shown(Sprite* s) {
+        const std::string& f = s->getFileName();
+        if (f.size() < 6 || f[0] != 'f') return -1;
+        return std::atoi(f.c_str() + 1);
+    }
+    std::string m_dir, m_oldRoot;
+    std::vector<std::string> m_oldPaths;
+};
+
+// Picture i is shown from the frame where i delays have passed; the last stays; a step after the
+// animation starts with the leftover time. Long animations at short frames catch progress rounding.
+TEST_F(AnimateTest, EachPictureShowsForItsDelayAtEveryFrameRate) {
+    struct Case {
+        int pictures;
+        double delay;  // handed to the engine as a float, like every length
+        int fps;
+    };
+    const Case cases[] = {{3, 0.1, 30}, {3, 0.1, 60}, {3, 0.1, 144}, {12, 1.0 / 12, 60},
+                          {80, 1.0 / 60, 60}, {80, 1.0 / 144, 144}, {40, 0.05, 144}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pictures << " pictures of " << c.delay << " s at " << c.fps << " fps");
+        Director::reset();
+        Scene* scene = startScene();
+        Sprite* s = Sprite::create("f79.png");
+        ASSERT_NE(s, nullptr);
+        scene->addChild(s);
+        int after = -1, frame = 0;
+        s->runAction(Sequence::create(Animate::create(names(c.pictures), float(c.delay)), CallFunc::create([&] { after = frame; })));
+        EXPECT_EQ(shown(s), 0) << "the first picture shows at once";
+        std::vector<int> firstFrame(size_t(c.pictures), -1);
+        firstFrame[0] = 0;
+        while (after < 0 && frame < 2000) {
+            ++frame;
+            director()->mainLoop(1.0 / c.fps);
+            int i = shown(s);
+            if (i >= 0 && firstFrame[size_t(i)] < 0) firstFrame[size_t(i)] = frame;
+        }
+        for (int i = 1; i < c.pictures; ++i)
+            EXPECT_EQ(firstFrame[size_t(i)], expectedFrame(i * c.delay, c.fps)) << "picture " << i;
+        EXPECT_EQ(after, expectedFrame(c.pictures * c.delay, c.fps));
+        EXPECT_EQ(shown(s), c.pictures - 1);
+    }
+}
+
+// Restoring brings back the picture the sprite had when the animation started, whether the
+// animation ends or is stopped half-way; missing pictures are skipped; a plain node is left alone.
+TEST_F(AnimateTest, RestoreMissingPicturesAndOtherTargets) {
+    Scene* scene = startScene();
+    Sprite* ended = Sprite::create("f70.png");
+    Sprite* stopped = Sprite::create("f71.png");
+    Sprite* holes = Sprite::create("f72.png");
+    Node* plain = Node::create();
+    for (Node* n : {(Node*)ended, (Node*)stopped, (Node*)holes, plain}) scene->addChild(n);
+    ended->setTexture("f73.png");  // changed after creation: this is the picture to restore
+    ended->runAction(Animate::create(names(3), 0.1f, true));
+    Action* half = stopped->runAction(Animate::create(names(3), 0.1f, true));
+    holes->runAction(Animate::create({"f1.png", "missing.png", "f2.png"}, 0.1f));
+    plain->runAction(Animate::create(names(3), 0.1f, true));
+    frames(9, 1.0 / 60);
+    EXPECT_EQ(shown(stopped), 1);
+    EXPECT_EQ(shown(holes), 1) << "a missing picture keeps the one before";
+    stopped->stopAction(half);
+    EXPECT_EQ(shown(stopped), 71);
+    frames(9, 1.0 / 60);
+    EXPECT_EQ(shown(ended), 73);
+    EXPECT_EQ(shown(holes), 2);
+    EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
+    // No pictures at all: done at once, nothing changes.
+    ended->runAction(Animate::create({}, 0.1f));
+    EXPECT_EQ(ended->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(shown(ended), 73);
 }
 
 }  // namespace
