@@ -154,13 +154,23 @@ void OverScene::onEnterTransitionDidFinish() {
 
 void OverScene::update(float dt) { RecvResult(); }
 
+int OverScene::beatPercent(const ShellRankPlacing& r) {
+    double sum = double(r.a) + double(r.b) + double(r.c);
+    if (sum == 0) return 0;
+    double share = double(r.b) / sum * 100;
+    // The counts come from the network: a reply with negative or inconsistent counts must not show
+    // "-300%" nor overflow the conversion to int.
+    if (!(share > 0)) return 0;
+    if (share >= 100) return 100;
+    return int(share);
+}
+
 void OverScene::RecvResult() {
     if (!g_shellTakePlacings) return;
     std::vector<ShellRankPlacing> placings;
     g_shellTakePlacings(&placings);
     for (const ShellRankPlacing& r : placings) {
-        double sum = double(r.a) + double(r.b) + double(r.c);
-        int p = sum == 0 ? 0 : int(double(r.b) / sum * 100);
+        int p = beatPercent(r);
         char buf[30];
         snprintf(buf, sizeof buf, Ln_BeatCountStr, p);
         if (m_pTxtBeat) {

@@ -3,6 +3,8 @@
 #include "core/Scene.h"
 #include "ui/Widgets.h"
 
+struct ShellRankPlacing;
+
 class OverScene : public ze::Layer {
 public:
     ZE_CREATE_FUNC(OverScene)
@@ -23,6 +25,8 @@ public:
     virtual void restartCallback(ze::Ref* sender, ze::ui::TouchEventType type);
     virtual void shareCallback(ze::Ref* sender, ze::ui::TouchEventType type);
 
+    // Share of players beaten, 0 to 100, from the three counts of one placing answer.
+    static int beatPercent(const ShellRankPlacing& placing);
     // Places the caption and the number side by side, touching, centred on x = 360.
     static void centreScoreTexts(ze::Node* caption, ze::Node* number);
 

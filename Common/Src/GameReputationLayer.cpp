@@ -8,6 +8,7 @@
 #include "core/Event.h"
 #include "core/Menu.h"
 #include "core/Sprite.h"
+#include "platform/Log.h"
 #include "platform/Settings.h"
 
 int GameReputationLayer::m_ReputationReqTimes = -1;
@@ -46,10 +47,12 @@ int GameReputationLayer::showReputationDialog(ze::Node* parent, int minReq, int 
     long now = PUB_GetCurrentTime();
     if (long(m_ReputationShowTime) + 86400 >= now) return 0;
 
+    // A dialog that cannot be shown is not counted as shown: the counters wait for the next request.
+    if (!parent) return 0;
     GameReputationLayer* dialog = GameReputationLayer::create();
     if (!dialog) return 0;
     dialog->setPosition(ze::Vec2(0, 0));
-    if (parent) parent->addChild(dialog, 999);
+    parent->addChild(dialog, 999);
 
     storeCounter(m_ReputationShowTime, kShowTimeKey, int(now));
     if (velmora::common::getCommentCount() > 0)
@@ -73,6 +76,11 @@ bool GameReputationLayer::init() {
     if (!ze::Layer::init()) return false;
     setName("reputation_dialog");
     initView();
+    // Without both buttons the modal dialog could never be closed and would lock the screen below.
+    if (!m_bHasButtons) {
+        ze::log("rate prompt: button pictures missing, no dialog");
+        return false;
+    }
     // Modal: every touch stops here.
     m_pListener = ze::EventListenerTouchOneByOne::create();
     m_pListener->retain();
@@ -122,6 +130,7 @@ void GameReputationLayer::initView() {
     }
     menu->setPosition(ze::Vec2(0, 0));
     addChild(menu, 1);
+    m_bHasButtons = yes && no;
 }
 
 void GameReputationLayer::menuYesCallback(ze::Ref* sender) {

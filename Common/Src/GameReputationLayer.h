@@ -38,4 +38,5 @@ protected:
     GameReputationLayer() = default;
     ~GameReputationLayer() override;
     ze::EventListenerTouchOneByOne* m_pListener = nullptr;
+    bool m_bHasButtons = false;
 };

@@ -6,6 +6,7 @@
 #include "ShellFixture.h"
 #include "Shell/GameDefine.h"
 #include "Shell/ModeScenes.h"
+#include "Shell/ShellHooks.h"
 #include "Shell/OverScene.h"
 #include "Shell/StartSceneNZolt.h"
 #include "driver/Driver.h"
@@ -166,4 +167,88 @@ TEST_F(ShellTest, RatePromptYesOpensTheRatingPageAndAfterAVisitShowsYes2) {
     ze::Language::setOverride(1);
     EXPECT_EQ(GameReputationLayer::pictureName("pass_barrier_reputation_bg"),
               "reputation/pass_barrier_reputation_bg_zh.png");
+}
+
+namespace {
+
+// Stands in for the ranking service for one test and puts the real one back afterwards.
+struct FakeRanking {
+    static std::vector<std::vector<int>> posts;
+    static std::vector<ShellRankPlacing> queue;
+    void (*savedPost)(int, int, int) = g_shellPostGameOver;
+    void (*savedTake)(std::vector<ShellRankPlacing>*) = g_shellTakePlacings;
+    FakeRanking() {
+        posts.clear();
+        queue.clear();
+        g_shellPostGameOver = [](int rankId, int best, int score) { posts.push_back({rankId, best, score}); };
+        g_shellTakePlacings = [](std::vector<ShellRankPlacing>* out) {
+            out->insert(out->end(), queue.begin(), queue.end());
+            queue.clear();
+        };
+    }
+    ~FakeRanking() {
+        g_shellPostGameOver = savedPost;
+        g_shellTakePlacings = savedTake;
+    }
+};
+std::vector<std::vector<int>> FakeRanking::posts;
+std::vector<ShellRankPlacing> FakeRanking::queue;
+
+}  // namespace
+
+TEST_F(ShellTest, GameOverPostsTheStoredBestAndShowsTheLastPlacing) {
+    FakeRanking ranking;
+    CurGameSet = GAME_SET_MODE_55;
+    Cur_TotalScore = 700;
+    run(OverScene::createScene());
+    ASSERT_EQ(FakeRanking::posts.size(), 1u);
+    EXPECT_EQ(FakeRanking::posts[0], (std::vector<int>{GAME_SET_MODE_55.rankId, 700, 700})) << "no stored best";
+
+    ze::Settings::getInstance()->setIntegerForKey(GAME_SET_MODE_55.keyBestScore, 5000);
+    run(OverScene::createScene());
+    ASSERT_EQ(FakeRanking::posts.size(), 2u);
+    EXPECT_EQ(FakeRanking::posts[1], (std::vector<int>{GAME_SET_MODE_55.rankId, 5000, 700}));
+
+    ze::ui::Text* beat = text("txt_beat");
+    ASSERT_NE(beat, nullptr);
+    frames(2);
+    EXPECT_FALSE(beat->isVisible());
+    // Two answers in one frame: the second one's text stays.
+    FakeRanking::queue = {{10, 30, 0}, {1, 2, 1}};
+    frames(1);
+    EXPECT_TRUE(beat->isVisible());
+    EXPECT_EQ(beat->getString(), "50% players be defeated");
+    EXPECT_TRUE(FakeRanking::queue.empty());
+}
+
+TEST_F(ShellTest, BeatShareStaysWithinZeroToHundredWhateverTheCounts) {
+    struct Case {
+        ShellRankPlacing counts;
+        int percent;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, 33},     {{0, 5, 0}, 100},           {{0, 0, 0}, 0},          {{7, 0, 3}, 0},
+        {{-1, 3, 0}, 100},   {{5, -2, 0}, 0},            {{-4, 2, 2}, 0},         {{1, 2147483647, -2147483647}, 100},
+        {{2147483647, 2147483647, 2147483647}, 33},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OverScene::beatPercent(c.counts), c.percent)
+            << c.counts.a << " " << c.counts.b << " " << c.counts.c;
+}
+
+TEST_F(ShellTest, RatePromptThatCannotBeBuiltCountsNoShowing) {
+    ze::Settings* st = ze::Settings::getInstance();
+    st->setIntegerForKey("reputation_req_times", 5);
+    // No parent to show it in.
+    EXPECT_EQ(GameReputationLayer::showReputationDialog(nullptr, 3, 3), 0);
+    EXPECT_EQ(st->getIntegerForKey("reputation_time", 0), 0);
+
+    // The button pictures cannot be found: no dialog, so nothing locks the screen below.
+    ze::FileUtils::getInstance()->setSearchPaths({"res-zolt/", "res-zolt/pub/"});
+    run(ze::Scene::create());
+    ze::Node* parent = ze::Director::getInstance()->getRunningScene();
+    EXPECT_EQ(GameReputationLayer::showReputationDialog(parent, 3, 3), 0);
+    EXPECT_EQ(parent->getChildByName("reputation_dialog"), nullptr);
+    EXPECT_EQ(st->getIntegerForKey("reputation_time", 0), 0);
+    EXPECT_GT(st->getIntegerForKey("reputation_req_times", 0), 5) << "the requests still count";
 }

@@ -147,3 +147,29 @@ TEST_F(ShellTest, NativeCallsReachShareAndCommentAfterLaunch) {
     EXPECT_EQ(velmora::common::getCommentCount(), 1);
     EXPECT_NE(ze::Settings::getInstance()->getStringForKey("user_lastComment", ""), "");
 }
+
+TEST_F(ShellTest, StoredTimesThatDoNotParseCountAsLongPast) {
+    ze::Settings* st = ze::Settings::getInstance();
+    for (const char* stored : {"garbage", "0-0-0 0:0:0", "2024-05-01", "99999-01-01 00:00:00"}) {
+        TearDown();
+        SetUp();
+        MyUserHelper::getInstance()->setTotalUserGold(0);
+        // A share long ago by the ticks, with a date nobody can read: paid, and the date rewritten.
+        st->setStringForKey("user_lastShareDate", stored);
+        st->setIntegerForKey("user_lastShareTime", PUB_GetTickCount() - 700000);
+        EXPECT_TRUE(velmora::common::checkShare(shareReward, 86400)) << stored;
+        EXPECT_EQ(st->getStringForKey("user_lastShareDate", "").size(), 19u);
+        // The ticks still hold their own rule.
+        st->setStringForKey("user_lastShareDate", stored);
+        EXPECT_FALSE(velmora::common::checkShare(shareReward, 86400)) << stored;
+
+        st->setStringForKey("user_lastComment", stored);
+        velmora::common::checkComment(commentReward, 600);
+        EXPECT_EQ(st->getStringForKey("user_lastComment", ""), "REWARD") << stored;
+        EXPECT_EQ(gold(), 520) << stored;
+    }
+    // A visit time ahead of the clock (the clock was put back) waits until it has passed.
+    st->setStringForKey("user_lastComment", PUB_TmToStr(PUB_GetCurrentTime() + 3600, "%Y-%m-%d %H:%M:%S"));
+    velmora::common::checkComment(commentReward, 600);
+    EXPECT_NE(st->getStringForKey("user_lastComment", ""), "REWARD");
+}

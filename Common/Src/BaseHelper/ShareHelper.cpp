@@ -1,7 +1,9 @@
 // Share and comment rules of the services facade.
 #include "BaseHelper/ShareHelper.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "BaseHelper/BaseHelper.h"
 #include "BaseHelperAndroid/HostCall.h"
@@ -31,6 +33,18 @@ const char* const kTimeFormat = "%Y-%m-%d %H:%M:%S";
 const char* const kTimeScan = "%d-%d-%d %d:%d:%d";
 // Tick time that must pass between two rewarded shares, whatever the wall clock says.
 const unsigned kShareMinTicks = 600000;
+
+// Whole seconds from a stored "%Y-%m-%d %H:%M:%S" time to now. A text that does not hold the six
+// numbers (a store edited or cut short) measures nothing: false, and the caller treats the time as
+// long past instead of feeding a year-0 date into the interval arithmetic.
+bool secondsSince(const std::string& text, long now, long* elapsed) {
+    int f[6];
+    if (sscanf(text.c_str(), kTimeScan, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]) != 6 || f[0] < 1970 || f[0] > 9999)
+        return false;
+    // Kept in 64 bits: a time decades off (a clock set far ahead once) must not wrap around.
+    *elapsed = long(difftime(time_t(now), time_t(PUB_StrToTm(text.c_str(), kTimeScan))));
+    return true;
+}
 
 ShareDict s_lastContent;
 ShareResultCallback s_pending = nullptr;
@@ -98,11 +112,11 @@ bool checkShare(void (*callback)(), int interval) {
     long now = PUB_GetCurrentTime();
     int tick = PUB_GetTickCount();
     if (!date.empty()) {
-        long then = PUB_StrToTm(date.c_str(), kTimeScan);
-        int elapsed = PUB_TimeIntervalMs(then, now);
+        long elapsed = 0;
+        bool measured = secondsSince(date, now, &elapsed);
         // A restart resets the tick count: the unsigned difference is then huge and does not block.
         unsigned ticks = unsigned(tick) - unsigned(lastTick);
-        if (elapsed < interval || ticks <= kShareMinTicks) return false;
+        if ((measured && elapsed < interval) || ticks <= kShareMinTicks) return false;
     }
     if (callback) callback();
     st->setStringForKey(kLastShareDate, PUB_TmToStr(now, kTimeFormat));
@@ -121,8 +135,8 @@ void checkComment(void (*callback)(), int interval) {
     ze::Settings* st = ze::Settings::getInstance();
     std::string last = st->getStringForKey(kLastComment, "");
     if (last.empty() || last == kCommentDone) return;
-    long then = PUB_StrToTm(last.c_str(), kTimeScan);
-    if (PUB_TimeIntervalMs(then, PUB_GetCurrentTime()) < interval) return;
+    long elapsed = 0;
+    if (secondsSince(last, PUB_GetCurrentTime(), &elapsed) && elapsed < interval) return;
     if (callback && !isLimitComment()) callback();
     st->setStringForKey(kLastComment, kCommentDone);
 }
