@@ -1,6 +1,7 @@
 // The game's gold account.
 #include "Gold/MyUserHelper.h"
 
+#include <climits>
 #include <new>
 
 MyUserHelper* MyUserHelper::m_myUserHelper = nullptr;
@@ -29,7 +30,11 @@ bool MyUserHelper::init() {
 
 int MyUserHelper::changeUserGold(int delta) {
     int r = UserHelper::changeUserGold(delta);
-    if (r == 1) m_gold += delta;
+    if (r == 1) {
+        // Same ceiling as the stored balance, so that the two never part.
+        const long long sum = (long long)m_gold + delta;
+        m_gold = sum > INT_MAX ? INT_MAX : int(sum);
+    }
     return r;
 }
 

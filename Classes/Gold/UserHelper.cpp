@@ -1,6 +1,7 @@
 // The stored gold balance.
 #include "Gold/UserHelper.h"
 
+#include <climits>
 #include <new>
 
 #include "Shell/GameDefine.h"
@@ -34,8 +35,10 @@ int UserHelper::changeUserGold(int delta) {
     if (delta == 0) return 1;
     ze::Settings* st = getUserSaveData();
     int balance = st->getIntegerForKey(UserGold_Key, 0);
-    if (delta < 0 && (long long)balance + delta < 0) return 0;
-    st->setIntegerForKey(UserGold_Key, int((long long)balance + delta));
+    const long long sum = (long long)balance + delta;
+    if (delta < 0 && sum < 0) return 0;
+    // A grant that would pass the largest balance stops there instead of wrapping to a debt.
+    st->setIntegerForKey(UserGold_Key, sum > INT_MAX ? INT_MAX : int(sum));
     return 1;
 }
 

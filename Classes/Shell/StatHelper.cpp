@@ -1,6 +1,8 @@
 // Analytics helpers of the game.
 #include "Shell/StatHelper.h"
 
+#include <cstdint>
+
 #include "BaseHelper/BaseHelper.h"
 #include "PubFunc/PUB_Function.h"
 #include "platform/Settings.h"
@@ -16,8 +18,10 @@ void Stat_GameOverTimes(const char* name) { velmora::common::onEvent("overtimes"
 void Stat_GameStartTime(const char* name) { s_play_s_time = PUB_GetTickCount(); }
 
 void Stat_GameStopTime(const char* name) {
-    if (s_play_s_time <= 0) return;
-    long diff = long(PUB_GetTickCount()) - long(s_play_s_time);
+    // The tick is never 0 but turns negative after 2^31 ms of uptime, so 0 alone means "not timed",
+    // and the difference is taken modulo 2^32 so that a game across the turn keeps its length.
+    if (s_play_s_time == 0) return;
+    long diff = long(int32_t(uint32_t(PUB_GetTickCount()) - uint32_t(s_play_s_time)));
     s_play_s_time = 0;
     velmora::common::onEventDuration("playtime", name, diff);
 }

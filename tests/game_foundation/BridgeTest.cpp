@@ -1,9 +1,11 @@
 // The services and ads facades against a fake host: labels, texts, switches, counters, start-up.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 #include "BaseHelper/BaseHelper.h"
 #include "BaseHelperAndroid/BaseHelperAndroid.h"
+#include "PubFunc/PUB_Function.h"
 #include "Shell/StatHelper.h"
 #include "TestSupport.h"
 #include "VelmoraAd.h"
@@ -238,6 +240,29 @@ TEST_F(BridgeTest, PlayTimeIsSentOncePerStart) {
     EXPECT_EQ(host.calls()[host.calls().size() - 2].args.at(0).s, "starttimes");
     EXPECT_EQ(host.calls().back().args.at(0).s, "overtimes");
     EXPECT_EQ(host.calls().back().args.at(1).s, "merge");
+}
+
+TEST_F(BridgeTest, PlayTimeAcrossTheTickTurningNegative) {
+    host.addAll();
+    // Move the monotonic clock to one second before the 32-bit tick turns negative.
+    const uint32_t now = uint32_t(PUB_GetTickCount());
+    const uint32_t target = uint32_t(INT32_MAX) - 1000u;
+    ze::Clock::advance(double(uint32_t(target - now)) / 1000.0);
+    ASSERT_GT(PUB_GetTickCount(), INT32_MAX - 2000);
+
+    Stat_GameStartTime("model4");  // started just before the turn
+    ze::Clock::advance(3.0);
+    ASSERT_LT(PUB_GetTickCount(), 0);
+    Stat_GameStopTime("model4");
+    Stat_GameStartTime("model4");  // started on a negative tick
+    ze::Clock::advance(1.0);
+    Stat_GameStopTime("model4");
+    ASSERT_EQ(host.count("onEventDuration"), 2);
+    const auto& c = host.calls();
+    EXPECT_GE(c[c.size() - 2].args.at(2).i, 3000);
+    EXPECT_LT(c[c.size() - 2].args.at(2).i, 60000);
+    EXPECT_GE(c.back().args.at(2).i, 1000);
+    EXPECT_LT(c.back().args.at(2).i, 60000);
 }
 
 TEST_F(BridgeTest, StatByDayOncePerUtcDay) {

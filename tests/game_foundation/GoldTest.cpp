@@ -1,4 +1,6 @@
 // The gold account: applied and refused changes, the cache, the offer wall and the native entry points.
+#include <climits>
+
 #include "Gold/MyUserHelper.h"
 #include "TestSupport.h"
 #include "UserGameHelper.h"
@@ -26,6 +28,8 @@ TEST_F(GoldTest, ChangesAppliedAndRefused) {
         int start, delta, result, after;
     } cases[] = {
         {10, -10, 1, 0}, {10, -11, 0, 10}, {0, 25, 1, 25}, {0, -1, 0, 0}, {7, 0, 1, 7}, {3, 4, 1, 7},
+        // A host grant near the top stops at the largest balance instead of wrapping to a debt.
+        {INT_MAX - 5, 10, 1, INT_MAX}, {5, INT_MIN, 0, 5},
     };
     for (const Case& c : cases) {
         gold()->setTotalUserGold(c.start);

@@ -81,6 +81,11 @@ TEST(PubTime, DayIntervalCountsUtcMidnights) {
     EXPECT_EQ(PUB_TimeIntervalDay(midnight + 86400, midnight), -1);
     EXPECT_EQ(PUB_TimeIntervalMs(100, 160), 60);
     EXPECT_EQ(PUB_TimeIntervalMs(160, 100), -60);
+    // The float step keeps 24 bits: 2^24 + 1 seconds come out as 2^24.
+    EXPECT_EQ(PUB_TimeIntervalMs(0, (1L << 24) + 1), 1 << 24);
+    // Spans past the int range end at its limits instead of converting out of range.
+    EXPECT_EQ(PUB_TimeIntervalMs(0, 1L << 40), INT_MAX);
+    EXPECT_EQ(PUB_TimeIntervalMs(1L << 40, 0), INT_MIN);
 }
 
 TEST(PubTime, TextRoundTripAndEmptyText) {

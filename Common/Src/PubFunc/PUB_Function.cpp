@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -130,8 +131,11 @@ long PUB_StrToTm(const char* text, const char* format) {
 }
 
 int PUB_TimeIntervalMs(long start, long end) {
-    double diff = difftime(time_t(end), time_t(start));
-    return int(float(diff));
+    const float diff = float(difftime(time_t(end), time_t(start)));
+    // Beyond the int range the conversion would be undefined: such spans end at the limits.
+    if (diff >= 2147483648.0f) return INT_MAX;
+    if (diff <= -2147483648.0f) return INT_MIN;
+    return int(diff);
 }
 
 int PUB_TimeIntervalDay(long start, long end) {
