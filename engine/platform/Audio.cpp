@@ -33,7 +33,19 @@ void AudioEngine::setInstance(std::unique_ptr<AudioEngine> engine) {
 // --- recording --------------------------------------------------------------------------------
 
 unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    calls.push_back("play " + file + " loop=" + (loop ? "1" : "0"));
+    // Pitch, pan and gain are written only when they differ from the defaults, so the usual line
+    // stays short: "play sounds/move.mp3 loop=0".
+    std::string line = "play " + file + " loop=" + (loop ? "1" : "0");
+    auto add = [&line](const char* name, float v, float def) {
+        if (v == def) return;
+        char buf[48];
+        std::snprintf(buf, sizeof buf, " %s=%g", name, double(v));
+        line += buf;
+    };
+    add("pitch", pitch, 1.0f);
+    add("pan", pan, 0.0f);
+    add("gain", gain, 1.0f);
+    calls.push_back(line);
     return (unsigned)calls.size();
 }
 void RecordingAudio::stopAllEffects() { calls.push_back("stopAll"); }

@@ -25,7 +25,8 @@ public:
     static void setInstance(std::unique_ptr<AudioEngine> engine);
 };
 
-// Silent: records calls as text lines such as "play sounds/move.mp3 loop=0".
+// Silent: records calls as text lines such as "play sounds/move.mp3 loop=0" (pitch, pan and gain
+// follow when not 1, 0 and 1: "play sounds/win.mp3 loop=1 pitch=1.2 pan=-0.5 gain=0.3").
 class RecordingAudio : public AudioEngine {
 public:
     unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;

@@ -187,7 +187,7 @@ TEST(Audio, DefaultBackendRecordsCalls) {
     audio->pauseAllEffects();
     audio->resumeAllEffects();
     audio->stopAllEffects();
-    EXPECT_EQ(rec->calls, (std::vector<std::string>{"play sounds/move.mp3 loop=0", "play sounds/win.mp3 loop=1",
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"play sounds/move.mp3 loop=0", "play sounds/win.mp3 loop=1 pitch=1.2 pan=-0.5 gain=0.3",
                                                     "pauseAll", "resumeAll", "stopAll"}));
 }
 
