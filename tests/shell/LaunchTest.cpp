@@ -8,6 +8,7 @@
 #include "ShellFixture.h"
 #include "Shell/CUserDefaultConfig.h"
 #include "Shell/GameDefine.h"
+#include "Shell/ShellHooks.h"
 #include "Shell/StartSceneNZolt.h"
 #include "Shell/StatHelper.h"
 #include "ze.h"
@@ -114,14 +115,19 @@ TEST_F(ShellTest, SearchPathsAndGuidePreloadsFollowTheLanguage) {
 
 TEST_F(ShellTest, BackgroundStopsPlayTimeOnlyInPlayingScenes) {
     // Tags of the scenes a game is played in; the merge scene (5) is not one of them.
+    // Only the drop scene (2) is asked to pause its game.
     struct Case {
         int tag;
         bool timed;
     };
     const Case cases[] = {{0, false}, {1, true}, {2, true}, {4, true}, {5, false}, {6, true},
                           {7, true},  {8, false}, {9, false}};
+    static int s_pauses;
+    void (*savedPause)() = g_shellPauseDropGame;
+    g_shellPauseDropGame = []() { ++s_pauses; };
     AppDelegate app;
     for (const Case& c : cases) {
+        s_pauses = 0;
         calls.clear();
         ze::Director::reset();
         ze::Scene* s = ze::Scene::create();
@@ -133,10 +139,12 @@ TEST_F(ShellTest, BackgroundStopsPlayTimeOnlyInPlayingScenes) {
         s_play_s_time = 0;
         EXPECT_FALSE(ze::Director::getInstance()->isAnimationRunning());
         EXPECT_EQ(count("onEventDuration"), c.timed ? 1 : 0) << "tag " << c.tag;
+        EXPECT_EQ(s_pauses, c.tag == 2 ? 1 : 0) << "tag " << c.tag;
         app.applicationWillEnterForeground();
         EXPECT_TRUE(ze::Director::getInstance()->isAnimationRunning());
         // Coming back to a playing scene starts the clock again.
         EXPECT_EQ(s_play_s_time > 0, c.timed) << "tag " << c.tag;
         s_play_s_time = 0;
     }
+    g_shellPauseDropGame = savedPause;
 }
