@@ -426,3 +426,161 @@ TEST(Protocol, OneInstancePerProcess)
     EXPECT_STREQ("127.0.0.1", CCmdManager::s_pInstance->GetHost());
     EXPECT_EQ(6600, CCmdManager::s_pInstance->GetPort());
 }
+
+namespace {
+
+// Bytes written out by hand, so that the layout is checked against something other than
+// the codec that the client and the server share.
+Bytes Hex(const char* text)
+{
+    Bytes b;
+    for (const char* p = text; *p;) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        b.push_back(static_cast<unsigned char>(strtoul(std::string(p, 2).c_str(), nullptr, 16)));
+        p += 2;
+    }
+    return b;
+}
+
+Bytes Field(const char* text, size_t size)
+{
+    Bytes b(size, 0);
+    memcpy(b.data(), text, strlen(text));
+    return b;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// A caller's record whose text fields hold junk after their NUL: only zeros may travel.
+template <typename T>
+void DirtyHead(T& p)
+{
+    memset(&p, 0xAA, sizeof(p));
+    p.gameId = 9;
+    strcpy(p.devId, "dev-7");
+    p.gameFlag = 0x01020304;
+}
+
+}  // namespace
+
+TEST(Protocol, GameCommandsByteByByte)
+{
+    const Bytes head = Cat({Hex("09000000"), Field("dev-7", 48), Hex("04030201")});
+    const Bytes key3 = Field("9_3_0_rank", 16);
+    Bytes next;
+    CScriptedPeer peer([&](const Bytes&) { return next; });
+    CCmdManager& m = peer.Mgr();
+
+    // 1: game id and device id; the reply's lead bytes are not looked at.
+    SUserCreateParam c1;
+    memset(&c1, 0xAA, sizeof(c1));
+    c1.gameId = 9;
+    strcpy(c1.devId, "dev-7");
+    next = Hex("ffff0110 01000000 04000000 78563412");
+    EXPECT_EQ(0x12345678, m.CreateUser(c1));
+    EXPECT_EQ(Cat({Hex("00010100 01000000 34000000 09000000"), Field("dev-7", 48)}), peer.LastRequest());
+
+    // 2: the head, then the name in 32 bytes.
+    SUserInfo c2;
+    DirtyHead(c2);
+    strcpy(c2.userName, "Ann");
+    next = Hex("ffff0110 02000000 01000000 fe");
+    EXPECT_EQ(-2, m.ModifyUserName(c2));
+    EXPECT_EQ(Cat({Hex("00010100 02000000 58000000"), head, Field("Ann", 32)}), peer.LastRequest());
+
+    // 3: the head, then per record value, key, order character and three zeros.
+    SPointSetParam c3;
+    c3.gameId = 9;
+    memset(c3.devId, 0xAA, sizeof(c3.devId));
+    strcpy(c3.devId, "dev-7");
+    c3.gameFlag = 0x01020304;
+    SPointPerTab t1, t2;
+    memset(&t1, 0xAA, sizeof(t1));
+    memset(&t2, 0xAA, sizeof(t2));
+    t1.value = 1234;
+    strcpy(t1.rankKey, "9_3_0_rank");
+    t1.order = '1';
+    t2.value = -2;
+    strcpy(t2.rankKey, "9_4_0_rank");
+    t2.order = '0';
+    c3.points = {t1, t2};
+    std::vector<eErrCode> codes;
+    next = Hex("ffff0110 03000000 02000000 000a");
+    EXPECT_EQ(0, m.SetMissionPoints(c3, codes));
+    EXPECT_EQ((std::vector<eErrCode>{static_cast<eErrCode>(0), static_cast<eErrCode>(10)}), codes);
+    EXPECT_EQ(Cat({Hex("00010100 03000000 68000000"), head, Hex("d2040000"), key3, Hex("31000000"),
+                   Hex("feffffff"), Field("9_4_0_rank", 16), Hex("30000000")}),
+              peer.LastRequest());
+
+    // Entries: rank, value, name in 32 bytes, own mark, three bytes that are not read.
+    const Bytes entryBo = Cat({Hex("03000000 e8030000"), Field("Bo", 32), Hex("31aabbcc")});
+    const Bytes entryCy = Cat({Hex("04000000 e7030000"), Field("Cy", 32), Hex("30000000")});
+
+    // 5: the head, first and last rank, the key.
+    SPointSearchNtoMParam c5;
+    DirtyHead(c5);
+    c5.first = 1;
+    c5.last = 7;
+    strcpy(c5.rankKey, "9_3_0_rank");
+    std::vector<SRankEntry> entries;
+    next = Cat({Hex("ffff0110 05000000 2c000000"), entryBo});
+    EXPECT_EQ(0, m.SearchMultiPoints(c5, entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(3, entries[0].rank);
+    EXPECT_EQ(1000, entries[0].value);
+    EXPECT_STREQ("Bo", entries[0].userName);
+    EXPECT_EQ('1', entries[0].own);
+    EXPECT_EQ(Cat({Hex("00010100 05000000 50000000"), head, Hex("01000000 07000000"), key3}), peer.LastRequest());
+
+    // 6: the head, the entry count, the key.
+    SPointSearchNearByParam c6;
+    DirtyHead(c6);
+    c6.count = 7;
+    strcpy(c6.rankKey, "9_3_0_rank");
+    entries.clear();
+    next = Cat({Hex("ffff0110 06000000 58000000"), entryBo, entryCy});
+    EXPECT_EQ(0, m.SearchUserNearByPoints(c6, entries));
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(4, entries[1].rank);
+    EXPECT_EQ(999, entries[1].value);
+    EXPECT_STREQ("Cy", entries[1].userName);
+    EXPECT_EQ('0', entries[1].own);
+    EXPECT_EQ(Cat({Hex("00010100 06000000 4c000000"), head, Hex("07000000"), key3}), peer.LastRequest());
+
+    // 11: the head, the score, the key; the reply's three counts in order.
+    SRankParam c11;
+    DirtyHead(c11);
+    c11.score = 12345;
+    strcpy(c11.rankKey, "9_3_0_rank");
+    SRankResult rr{-1, -1, -1};
+    next = Hex("ffff0110 0b000000 0c000000 01000000 00010000 02000000");
+    EXPECT_EQ(0, m.SearchRankOnce(c11, rr));
+    EXPECT_EQ(1, rr.better);
+    EXPECT_EQ(256, rr.worse);
+    EXPECT_EQ(2, rr.equal);
+    EXPECT_EQ(Cat({Hex("00010100 0b000000 4c000000"), head, Hex("39300000"), key3}), peer.LastRequest());
+
+    // The server writes its replies with the same layouts.
+    SRankEntry e;
+    memset(&e, 0xAA, sizeof(e));
+    e.rank = 4;
+    e.value = 999;
+    strcpy(e.userName, "Cy");
+    e.own = '0';
+    Bytes written(44);
+    RP_EncodeRankEntry(e, written.data());
+    EXPECT_EQ(entryCy, written);
+    Bytes counts(12);
+    RP_EncodeRankResult(SRankResult{1, 256, 2}, counts.data());
+    EXPECT_EQ(Hex("01000000 00010000 02000000"), counts);
+    EXPECT_EQ(Hex("00010110 02000000 01000000 fe"), RP_BuildCodeReply(2, -2));
+}

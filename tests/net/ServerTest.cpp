@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,14 +83,16 @@ public:
         return m_port != 0;
     }
 
-    void Stop(int sig)
+    // Returns the wait status of the ended process, or -1 when none was running.
+    int Stop(int sig)
     {
+        int status = -1;
         if (m_pid > 0) {
             kill(m_pid, sig);
-            int status = 0;
             waitpid(m_pid, &status, 0);
             m_pid = -1;
         }
+        return status;
     }
 
     bool Alive() const { return m_pid > 0 && kill(m_pid, 0) == 0; }
@@ -593,7 +596,13 @@ TEST(ServerProcess, AcknowledgedWritesSurviveAKilledServer)
         ASSERT_EQ(0, codes[0]);
         SUserInfo u{9, "durable", flag, "Keeper"};
         ASSERT_EQ(0, m.ModifyUserName(u));
-        s.Stop(SIGKILL);  // no chance to checkpoint or close
+        int status = s.Stop(SIGKILL);  // no chance to checkpoint or close
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        // The acknowledged writes sit in the write-ahead log, not yet in the main file:
+        // the restart below has to recover them from there.
+        struct stat wal;
+        ASSERT_EQ(0, stat((db + "-wal").c_str(), &wal));
+        EXPECT_GT(wal.st_size, 0);
     }
     CServerProcess s;
     ASSERT_TRUE(s.Start(db, {}, dir + "/log"));

@@ -146,6 +146,33 @@ TEST(SocketLayer, SendAllStopsAtItsLimitWhileThePeerDoesNotRead)
     EXPECT_GE(spent, 290);
     EXPECT_LT(spent, 2000);
     h->Release();
+
+    // A reader that keeps taking bytes, slowly: progress does not renew the limit, which
+    // runs from the start of the call (all 64 MiB would take about 20 s at this pace).
+    std::atomic<size_t> taken{0};
+    std::atomic<bool> done{false};
+    CTestPeer slow([&](int fd) {
+        std::vector<char> buf(64 << 10);
+        while (!done) {
+            ssize_t r = recv(fd, buf.data(), buf.size(), 0);
+            if (r <= 0)
+                break;
+            taken += static_cast<size_t>(r);
+            usleep(20 * 1000);
+        }
+    });
+    h = SWL_TCP_Connect1(slow.Port(), "127.0.0.1", 0, 2000);
+    ASSERT_NE(nullptr, h);
+    t0 = NowMs();
+    n = h->SendAll(big.data(), static_cast<int>(big.size()), 400);
+    spent = NowMs() - t0;
+    done = true;
+    EXPECT_GT(taken.load(), 0u);  // the reader was draining during the call
+    EXPECT_GT(n, 0);
+    EXPECT_LT(n, static_cast<int>(big.size()));
+    EXPECT_GE(spent, 390);
+    EXPECT_LT(spent, 2000);
+    h->Release();
 }
 
 TEST(SocketLayer, SendAllWithoutLimitWaitsForASlowReader)
@@ -310,10 +337,17 @@ TEST(SocketLayer, InitCountsUsersAndErrorsGoToTheLogSink)
     VEZ_SetLogSink(CaptureSink);
     errno = ECONNREFUSED;
     SWL_PrintError("file.cpp", "Tag", 42);
+    // A source path too long for the 256-byte prefix buffer cuts the prefix, not the
+    // error text after it.
+    std::string longPath(300, 'p');
+    errno = ETIMEDOUT;
+    SWL_PrintError(longPath.c_str(), "Tag", 7);
+    int after = errno;
     VEZ_SetLogSink(nullptr);
-    ASSERT_EQ(1u, s_logged.size());
-    EXPECT_EQ(0u, s_logged[0].find("file.cpp Tag 42 "));
-    EXPECT_NE(std::string::npos, s_logged[0].find(strerror(ECONNREFUSED)));
+    ASSERT_EQ(2u, s_logged.size());
+    EXPECT_EQ(std::string("file.cpp Tag 42 : ") + strerror(ECONNREFUSED), s_logged[0]);
+    EXPECT_EQ(std::string(255, 'p') + ": " + strerror(ETIMEDOUT), s_logged[1]);
+    EXPECT_EQ(ETIMEDOUT, after);  // reporting leaves the error number alone
 }
 
 TEST(ClientUtilities, TicksLocksThreadsAndNumbers)

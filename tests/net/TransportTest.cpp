@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -175,6 +176,12 @@ TEST(Transport, MisbehavingPeers)
     std::vector<PeerCase> cases = {
         {"nobody accepts", true, nullptr, 0, 4800, 7500, -99},
         {"silent after the request", false, [](int fd) { Drain(fd); WaitPeerClose(fd, 8000); }, 0, 4800, 7500, -99},
+        {"accepts, then reads and answers nothing", false,
+         [](int fd) {
+             pollfd p{fd, POLLRDHUP, 0};  // wait for the client's shutdown without reading
+             poll(&p, 1, 8000);
+         },
+         0, 4800, 7500, -99},
         {"accepts and closes at once", false, [](int) {}, 0, 0, 2000, -99},
         {"length alone then close", false, [](int fd) { Drain(fd); SendRaw(fd, LenBytes(8)); }, 0, 0, 2000, 8},
         {"announces 100, sends 60, then silent", false,

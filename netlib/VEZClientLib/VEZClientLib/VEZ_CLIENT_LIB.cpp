@@ -183,8 +183,8 @@ long PUB_CreateThread(void* (*func)(void*), void* arg, bool* running)
         *running = true;
     pthread_t tid;
     int err = pthread_create(&tid, nullptr, func, arg);
+    errno = err;  // the thread error number, 0 on success, as the process error number
     if (err != 0) {
-        errno = err;
         if (running)
             *running = false;
         return 0;
@@ -251,10 +251,13 @@ unsigned short PUB_GetRandomPort() { return static_cast<unsigned short>(10000 + 
 void PUB_PrintError(const char* file, const char* tag, int line)
 {
     int err = errno;
-    char buf[256];
-    memset(buf, 0, sizeof(buf));
-    snprintf(buf, sizeof(buf), "%s %s %d : %s", file, tag, line, strerror(err));
-    VEZ_Log(buf);
+    // The prefix has a zeroed 256-byte buffer of its own; the error text follows it the
+    // way the system's error printer adds it (": " and the text), so a long source path
+    // can cut the prefix but never the error text.
+    char prefix[256];
+    memset(prefix, 0, sizeof(prefix));
+    snprintf(prefix, sizeof(prefix), "%s %s %d ", file ? file : "", tag ? tag : "", line);
+    VEZ_Logf("%s: %s", prefix, strerror(err));
     errno = err;
 }
 
