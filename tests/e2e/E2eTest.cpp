@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -370,6 +371,68 @@ TEST_F(E2eTest, BackKeyAsksAndConsentQuits) {
     // The dim layer darkens the light title screen; the panel in the middle is darker still.
     EXPECT_LT(pic.at(20, 20)[0], 160);
     EXPECT_LT(pic.at(360, 700)[0], 80);
+}
+
+TEST_F(E2eTest, ToastAndExitDialogOverTheSceneWithAnalyticsEvents) {
+    // A 4x4 game opened and left (analytics), a rewarded share (its toast), then the back key (the
+    // exit question) while the toast is still up; the player consents.
+    std::string shot = dir + "/toast_exit.png";
+    RunResult r = runZolt(dir, headless(dir, "en"),
+                          "frames 30\ntap-name btn_mclassic\nframes 2\ntap-name btn_m44\nwait 1.5\n"
+                          "key 6\nframes 2\ntap-name btn_gohome\nwait 1.5\n"
+                          "tap-name btn_share\nframes 2\ntap-name host_share_dialog_copy\nframes 3\n"
+                          "key 6\nframes 2\nget host_toast\nget host_toast_text\nget host_exit_dialog_title\n"
+                          "screenshot " + shot + "\ntap-name host_exit_dialog_yes\nget nowhere\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines = r.lines();
+    ASSERT_EQ(lines.size(), 9u) << r.out << "\nnothing runs after the game has ended";
+    for (size_t i : {0u, 1u, 2u, 3u, 4u}) EXPECT_TRUE(parse(lines[i])["found"].GetBool()) << lines[i];
+    auto toast = parse(lines[5]), toastText = parse(lines[6]), title = parse(lines[7]);
+    ASSERT_TRUE(toast["found"].GetBool()) << lines[5];
+    ASSERT_TRUE(toastText["found"].GetBool()) << lines[6];
+    ASSERT_TRUE(title["found"].GetBool()) << lines[7];
+    EXPECT_TRUE(toastText["visible"].GetBool());
+    EXPECT_TRUE(title["visible"].GetBool());
+    EXPECT_NE(std::string(toastText["text"].GetString()).find("20"), std::string::npos) << lines[6];
+
+    // Both are drawn: white text at full brightness inside each label's box (the dimming layer of
+    // the dialog would hold anything below it far darker), on dark panels.
+    Picture pic;
+    ASSERT_TRUE(pic.load(shot));
+    auto brightest = [&](const rapidjson::Document& d) {
+        int x0 = (int)(d["x"].GetDouble() - d["w"].GetDouble() / 2), x1 = (int)(d["x"].GetDouble() + d["w"].GetDouble() / 2);
+        int y0 = (int)(d["y"].GetDouble() - d["h"].GetDouble() / 2), y1 = (int)(d["y"].GetDouble() + d["h"].GetDouble() / 2);
+        int best = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, 1280); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, 720); ++x) {
+                const uint8_t* p = pic.at(x, y);
+                best = std::max(best, std::min({(int)p[0], (int)p[1], (int)p[2]}));
+            }
+        return best;
+    };
+    EXPECT_GT(brightest(toastText), 200) << "the toast text is drawn over the dimmed scene";
+    EXPECT_GT(brightest(title), 200) << "the exit question is drawn";
+    int edge = (int)(toast["x"].GetDouble() - toast["w"].GetDouble() / 2 + 14);
+    EXPECT_LT(pic.at(edge, (int)toast["y"].GetDouble())[0], 80) << "the toast's dark panel";
+    EXPECT_LT(pic.at(360, 640)[0], 80) << "the dialog's dark panel";
+    EXPECT_LT(pic.at(20, 20)[0], 160) << "the scene behind the dialog is dimmed";
+
+    // The events of the game reached analytics.jsonl, one JSON object per line.
+    std::istringstream events(readFile(dir + "/data/analytics.jsonl"));
+    std::vector<std::string> seen;
+    std::string line;
+    while (std::getline(events, line)) {
+        auto d = parse(line);
+        ASSERT_TRUE(d.IsObject() && d.HasMember("event") && d["time"].IsInt64()) << line;
+        std::string e = d["event"].GetString();
+        if (d.HasMember("label")) e += std::string("/") + d["label"].GetString();
+        if (d.HasMember("ms")) {
+            EXPECT_GE(d["ms"].GetInt(), 0) << line;
+        }
+        seen.push_back(e);
+    }
+    for (const char* want : {"model4", "starttimes/model4", "playtime/model4"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), want), seen.end()) << want;
 }
 
 TEST_F(E2eTest, AnswersComeBackThroughPipesOneAtATime) {
