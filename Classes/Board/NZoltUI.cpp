@@ -600,6 +600,10 @@ void NZoltUI::undoStep() {
 }
 
 void NZoltUI::doHalfBlock() {
+    // Only on a board in play: a game already over (the game-over screen is two seconds away)
+    // would take the gold and keep nothing, and a halve during the undo turn would be wiped by
+    // the position the undo puts back.
+    if (m_nGameState != ZOLT_STATE_PLAYING || !m_bTouchEnable) return;
     bool any = false;
     for (int i = 0; i < m_col * m_row && !any; ++i) any = m_pCells[i] && m_pCells[i]->getMyIdx() > 1;
     if (!any) {

@@ -1,6 +1,7 @@
 // The three item records, their price rule and the item-button counter.
 #include "Gold/GameItem.h"
 
+#include <climits>
 #include <cmath>
 
 #include "Shell/GameDefine.h"
@@ -25,7 +26,9 @@ const GAME_ITEM GAME_ITEM_PAUSETIME = {
     ZOLT_ITEM_MEMO_ZH, ZOLT_ITEM_MEMO_EN, 20, 20, ""};
 
 int GetItemPrice(const GAME_ITEM& item, int times) {
-    return int(std::pow(2.0, double(times)) * item.price);
+    // Past the largest balance the price stays there: converting a larger double is undefined.
+    double price = std::pow(2.0, double(times)) * item.price;
+    return price >= double(INT_MAX) ? INT_MAX : int(price);
 }
 
 int getUseGameItemCount() {

@@ -54,6 +54,8 @@ TEST(BoardSave, MissingMembersAndBadPayloads) {
     BoardSaveData defaults;
     BoardSaveData onlyPos;
     onlyPos.position = "1,2";
+    BoardSaveData finished = onlyPos;
+    finished.target = 17;
     BoardSaveData intTime = onlyPos;
     intTime.costTime = 7.f;
     intTime.curScore = 3;
@@ -61,6 +63,9 @@ TEST(BoardSave, MissingMembersAndBadPayloads) {
         {"{\"position5\":\"1,2\"}", true, onlyPos},
         {"{\"position5\":\"1,2\",\"costtime5\":7,\"curscore5\":3}", true, intTime},
         {"{\"position5\":\"1,2\",\"curscore5\":\"3\",\"target5\":1.5,\"positionPre5\":4}", true, onlyPos},
+        {"{\"position5\":\"1,2\",\"target5\":17}", true, finished},
+        {"{\"position5\":\"1,2\",\"target5\":-3}", true, onlyPos},
+        {"{\"position5\":\"1,2\",\"target5\":18}", true, onlyPos},
         {"{\"position5\":\"\",\"curscore5\":500,\"target5\":12}", false, defaults},
         {"{\"curscore5\":500}", false, defaults},
         {"{\"position5\":12}", false, defaults},

@@ -69,8 +69,10 @@ void BoardSceneTest::frames(int n) {
     for (int i = 0; i < n; ++i) ze::Director::getInstance()->mainLoop(1.0 / 60);
 }
 
-void BoardSceneTest::writeSave(const GAME_SET& mode, const std::string& position, int score, const std::string& pre) {
+void BoardSceneTest::writeSave(const GAME_SET& mode, const std::string& position, int score, const std::string& pre,
+                               int target) {
     BoardSaveData d;
+    d.target = target;
     d.position = position;
     d.positionPre = pre;
     d.curScore = score;

@@ -20,9 +20,10 @@ protected:
 
     void frames(int n = 1);
     void seconds(float s) { frames(int(s * 60 + 0.5f)); }
-    // Writes a saved game of the mode holding this board text (and score), so that opening the
-    // mode resumes it.
-    void writeSave(const GAME_SET& mode, const std::string& position, int score = 0, const std::string& pre = "");
+    // Writes a saved game of the mode holding this board text (and score, previous position and
+    // target index), so that opening the mode resumes it.
+    void writeSave(const GAME_SET& mode, const std::string& position, int score = 0, const std::string& pre = "",
+                   int target = 10);
     // Makes the mode current, runs its board and returns it after its first frame.
     NZoltScene* open(const GAME_SET& mode);
     void swipe(float dx, float dy, float x = 360, float y = 450);

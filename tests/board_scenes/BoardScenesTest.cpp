@@ -105,6 +105,44 @@ TEST_F(BoardSceneTest, OneMovePerTouch) {
     ev->dispatchTouchEnded(1, ze::Vec2(400, 470));
     EXPECT_EQ(m_board->getStepCount(), 2);
     ASSERT_TRUE(m_board->getCell(0, 3));
+    // The board is free again once the new tile is placed: the next touch, one frame later while
+    // the tile is still sliding (0.035 s), makes its move and the tile is snapped on its way.
+    BlockSprite* moved = m_board->getCell(0, 3);
+    ASSERT_NE(moved->getPosition(), NZoltUI::getCellPosition(0, 3));
+    ev->dispatchTouchBegan(1, ze::Vec2(300, 400));
+    ev->dispatchTouchMoved(1, ze::Vec2(300, 330));
+    ev->dispatchTouchEnded(1, ze::Vec2(300, 330));
+    EXPECT_EQ(m_board->getStepCount(), 4);
+    EXPECT_EQ(moved->getMyPoint().row, 0);
+    seconds(0.2f);
+    EXPECT_EQ(moved->getPosition(), NZoltUI::getCellPosition(moved->getMyPoint().col, 0));
+}
+
+TEST_F(BoardSceneTest, HintFollowsTheTarget) {
+    struct Case {
+        int mergeIdx;    // two tiles of this index merge in the bottom row
+        int target;      // saved target index
+        int newTarget;
+        const char* hint;
+    } cases[] = {
+        {3, 10, 10, "Target block 1024"},   // 16 below the target: nothing changes
+        {9, 10, 11, "Target block 2048"},   // 1024 reached
+        {11, 10, 13, "Target block 8192"},  // a tile beyond the target moves it past that tile
+        {15, 16, 17, "Congratulations, Completed the Highest Scroe"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "merge of index " << k.mergeIdx);
+        std::vector<int> cells(16, -1);
+        cells[0] = cells[4] = k.mergeIdx;
+        writeSave(GAME_SET_MODE_44, boardText(cells), 0, "", k.target);
+        ASSERT_TRUE(open(GAME_SET_MODE_44));
+        swipe(-100, 0);
+        EXPECT_EQ(m_board->getTargetIdx(), k.newTarget);
+        auto* hint = dynamic_cast<ze::ui::Text*>(ze::Driver::findFrontMost("txt_hint", true));
+        ASSERT_TRUE(hint);
+        EXPECT_EQ(hint->getString(), k.hint);
+        ze::Director::reset();
+    }
 }
 
 TEST_F(BoardSceneTest, MergesAnimateAndScore) {
@@ -334,6 +372,17 @@ TEST_F(BoardSceneTest, HalveRefusalsAndChoice) {
     ASSERT_TRUE(tapWidget("btn_ok"));
     EXPECT_TRUE(toasted(Ln_CantUseHalf));
     EXPECT_EQ(gold(), 300);
+
+    // A board that has just died keeps its buttons for two seconds; halving there sells nothing.
+    ze::Director::reset();
+    writeSave(GAME_SET_MODE_44, deadBoard(4));
+    ASSERT_TRUE(open(GAME_SET_MODE_44));
+    swipe(0, 100);
+    ASSERT_EQ(m_board->getGameState(), ZOLT_STATE_OVER);
+    ASSERT_TRUE(tapWidget("btn_half"));
+    ASSERT_TRUE(tapWidget("btn_ok"));
+    EXPECT_EQ(gold(), 300);
+    EXPECT_FALSE(m_board->getHalfOverlay()->isVisible());
 
     ze::Director::reset();
     std::vector<int> cells(16, -1);

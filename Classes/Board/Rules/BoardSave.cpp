@@ -54,7 +54,10 @@ bool BoardSave_Read(const GAME_SET& mode, const char* payload, BoardSaveData& da
     data.position = textOr(doc, mode.keyPosition);
     if (data.position.empty()) return false;  // the game was over or never started
     data.positionPre = textOr(doc, mode.keyPositionPre);
+    // The hint reads NUMBER_VALS at the target index: a damaged file must not point it outside
+    // the table (17 is the "all reached" value).
     data.target = intOr(doc, mode.keyTarget, 10);
+    if (data.target < 0 || data.target > MAX_VALUE_INDEX + 1) data.target = 10;
     data.curScore = intOr(doc, mode.keyCurScore, 0);
     const rapidjson::Value* t = member(doc, mode.keyCostTime);
     data.costTime = t && t->IsNumber() ? float(t->GetDouble()) : 0.f;

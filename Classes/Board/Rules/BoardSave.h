@@ -21,7 +21,8 @@ std::string BoardSave_Write(const GAME_SET& mode, const BoardSaveData& data);
 
 // Resets data to the defaults (everything "" / 0, target 10), then takes a NUL-terminated
 // payload. True only when it holds a game to resume (an object whose position is not "");
-// then the other members are read too, each with its default when missing or of another type.
+// then the other members are read too, each with its default when missing or of another type
+// (a target outside 0..17 counts as missing).
 // A null, empty or unparsable payload, a root that is not an object or an empty position
 // leave the defaults and give false.
 bool BoardSave_Read(const GAME_SET& mode, const char* payload, BoardSaveData& data);
