@@ -21,6 +21,13 @@ T* autoreleased(T* p) {
     if (p) p->autorelease();
     return p;
 }
+
+// A clone carries the tag of its original.
+template <class T>
+T* tagged(T* p, int tag) {
+    if (p) p->setTag(tag);
+    return p;
+}
 }  // namespace
 
 // --- Action -------------------------------------------------------------------------------------
@@ -78,11 +85,7 @@ void MoveTo::update(float t) {
     else m_target->setPosition(m_start + (m_end - m_start) * t);
 }
 
-MoveTo* MoveTo::clone() const {
-    auto* a = MoveTo::create(float(m_duration), m_end);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+MoveTo* MoveTo::clone() const { return tagged(MoveTo::create(float(m_duration), m_end), m_tag); }
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     auto* a = new (std::nothrow) MoveBy();
@@ -101,11 +104,7 @@ void MoveBy::update(float t) {
     if (m_target) m_target->setPosition(m_start + m_delta * t);
 }
 
-MoveBy* MoveBy::clone() const {
-    auto* a = MoveBy::create(float(m_duration), m_delta);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+MoveBy* MoveBy::clone() const { return tagged(MoveBy::create(float(m_duration), m_delta), m_tag); }
 
 // --- ScaleTo / ScaleBy --------------------------------------------------------------------------
 
@@ -132,11 +131,7 @@ void ScaleTo::update(float t) {
     else m_target->setScale(m_startX + (m_endX - m_startX) * t, m_startY + (m_endY - m_startY) * t);
 }
 
-ScaleTo* ScaleTo::clone() const {
-    auto* a = ScaleTo::create(float(m_duration), m_endX, m_endY);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+ScaleTo* ScaleTo::clone() const { return tagged(ScaleTo::create(float(m_duration), m_endX, m_endY), m_tag); }
 
 ScaleBy* ScaleBy::create(float duration, float s) { return create(duration, s, s); }
 
@@ -155,11 +150,7 @@ void ScaleBy::startWithTarget(Node* target) {
     m_endY = m_startY * m_byY;
 }
 
-ScaleBy* ScaleBy::clone() const {
-    auto* a = ScaleBy::create(float(m_duration), m_byX, m_byY);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+ScaleBy* ScaleBy::clone() const { return tagged(ScaleBy::create(float(m_duration), m_byX, m_byY), m_tag); }
 
 // --- SkewBy -------------------------------------------------------------------------------------
 
@@ -184,11 +175,7 @@ void SkewBy::update(float t) {
     m_target->setSkewY(m_startY + m_deltaY * t);
 }
 
-SkewBy* SkewBy::clone() const {
-    auto* a = SkewBy::create(float(m_duration), m_deltaX, m_deltaY);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+SkewBy* SkewBy::clone() const { return tagged(SkewBy::create(float(m_duration), m_deltaX, m_deltaY), m_tag); }
 
 // --- FadeTo / FadeIn / FadeOut ------------------------------------------------------------------
 
@@ -211,11 +198,7 @@ void FadeTo::update(float t) {
     m_target->setOpacity(uint8_t(std::lround(std::min(255.0f, std::max(0.0f, v)))));
 }
 
-FadeTo* FadeTo::clone() const {
-    auto* a = FadeTo::create(float(m_duration), m_to);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+FadeTo* FadeTo::clone() const { return tagged(FadeTo::create(float(m_duration), m_to), m_tag); }
 
 FadeIn* FadeIn::create(float duration) {
     auto* a = new (std::nothrow) FadeIn();
@@ -225,11 +208,7 @@ FadeIn* FadeIn::create(float duration) {
     return autoreleased(a);
 }
 
-FadeIn* FadeIn::clone() const {
-    auto* a = FadeIn::create(float(m_duration));
-    if (a) a->setTag(m_tag);
-    return a;
-}
+FadeIn* FadeIn::clone() const { return tagged(FadeIn::create(float(m_duration)), m_tag); }
 
 FadeOut* FadeOut::create(float duration) {
     auto* a = new (std::nothrow) FadeOut();
@@ -239,11 +218,7 @@ FadeOut* FadeOut::create(float duration) {
     return autoreleased(a);
 }
 
-FadeOut* FadeOut::clone() const {
-    auto* a = FadeOut::create(float(m_duration));
-    if (a) a->setTag(m_tag);
-    return a;
-}
+FadeOut* FadeOut::clone() const { return tagged(FadeOut::create(float(m_duration)), m_tag); }
 
 // --- DelayTime ----------------------------------------------------------------------------------
 
@@ -254,11 +229,7 @@ DelayTime* DelayTime::create(float duration) {
     return autoreleased(a);
 }
 
-DelayTime* DelayTime::clone() const {
-    auto* a = DelayTime::create(float(m_duration));
-    if (a) a->setTag(m_tag);
-    return a;
-}
+DelayTime* DelayTime::clone() const { return tagged(DelayTime::create(float(m_duration)), m_tag); }
 
 // --- instant actions ----------------------------------------------------------------------------
 
@@ -291,11 +262,7 @@ void CallFunc::execute() {
     release();
 }
 
-CallFunc* CallFunc::clone() const {
-    auto* a = CallFunc::create(m_fn);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+CallFunc* CallFunc::clone() const { return tagged(CallFunc::create(m_fn), m_tag); }
 
 Place* Place::create(const Vec2& pos) {
     auto* a = new (std::nothrow) Place();
@@ -306,34 +273,39 @@ Place* Place::create(const Vec2& pos) {
 
 void Place::execute() { m_target->setPosition(m_pos); }
 
-Place* Place::clone() const {
-    auto* a = Place::create(m_pos);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+Place* Place::clone() const { return tagged(Place::create(m_pos), m_tag); }
 
 Show* Show::create() { return autoreleased(new (std::nothrow) Show()); }
 void Show::execute() { m_target->setVisible(true); }
-Show* Show::clone() const {
-    auto* a = Show::create();
-    if (a) a->setTag(m_tag);
-    return a;
-}
+Show* Show::clone() const { return tagged(Show::create(), m_tag); }
 
 Hide* Hide::create() { return autoreleased(new (std::nothrow) Hide()); }
 void Hide::execute() { m_target->setVisible(false); }
-Hide* Hide::clone() const {
-    auto* a = Hide::create();
-    if (a) a->setTag(m_tag);
-    return a;
-}
+Hide* Hide::clone() const { return tagged(Hide::create(), m_tag); }
 
 RemoveSelf* RemoveSelf::create() { return autoreleased(new (std::nothrow) RemoveSelf()); }
 void RemoveSelf::execute() { m_target->removeFromParentAndCleanup(true); }
-RemoveSelf* RemoveSelf::clone() const {
-    auto* a = RemoveSelf::create();
-    if (a) a->setTag(m_tag);
-    return a;
+RemoveSelf* RemoveSelf::clone() const { return tagged(RemoveSelf::create(), m_tag); }
+
+// --- ActionGroup ------------------------------------------------------------------------------
+
+ActionGroup::~ActionGroup() {
+    for (Action* s : m_steps) s->release();
+}
+
+void ActionGroup::hold(const std::vector<Action*>& steps) {
+    for (Action* s : steps) {
+        if (!s) continue;
+        s->retain();
+        m_steps.push_back(s);
+    }
+}
+
+std::vector<Action*> ActionGroup::cloneSteps() const {
+    std::vector<Action*> copies;
+    copies.reserve(m_steps.size());
+    for (Action* s : m_steps) copies.push_back(s->clone());
+    return copies;
 }
 
 // --- Sequence -----------------------------------------------------------------------------------
@@ -341,16 +313,8 @@ RemoveSelf* RemoveSelf::clone() const {
 Sequence* Sequence::create(const std::vector<Action*>& steps) {
     auto* a = new (std::nothrow) Sequence();
     if (!a) return nullptr;
-    for (Action* s : steps) {
-        if (!s) continue;
-        s->retain();
-        a->m_steps.push_back(s);
-    }
+    a->hold(steps);
     return autoreleased(a);
-}
-
-Sequence::~Sequence() {
-    for (Action* s : m_steps) s->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -381,14 +345,7 @@ void Sequence::stop() {
     Action::stop();
 }
 
-Sequence* Sequence::clone() const {
-    std::vector<Action*> copies;
-    copies.reserve(m_steps.size());
-    for (Action* s : m_steps) copies.push_back(s->clone());
-    auto* a = Sequence::create(copies);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+Sequence* Sequence::clone() const { return tagged(Sequence::create(cloneSteps()), m_tag); }
 
 double Sequence::getDuration() const {
     double sum = 0;
@@ -405,16 +362,8 @@ double Sequence::getDuration() const {
 Spawn* Spawn::create(const std::vector<Action*>& steps) {
     auto* a = new (std::nothrow) Spawn();
     if (!a) return nullptr;
-    for (Action* s : steps) {
-        if (!s) continue;
-        s->retain();
-        a->m_steps.push_back(s);
-    }
+    a->hold(steps);
     return autoreleased(a);
-}
-
-Spawn::~Spawn() {
-    for (Action* s : m_steps) s->release();
 }
 
 void Spawn::startWithTarget(Node* target) {
@@ -451,13 +400,7 @@ void Spawn::stop() {
     Action::stop();
 }
 
-Spawn* Spawn::clone() const {
-    std::vector<Action*> copies;
-    for (Action* s : m_steps) copies.push_back(s->clone());
-    auto* a = Spawn::create(copies);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+Spawn* Spawn::clone() const { return tagged(Spawn::create(cloneSteps()), m_tag); }
 
 double Spawn::getDuration() const {
     double longest = 0;
@@ -471,54 +414,66 @@ double Spawn::getDuration() const {
 
 // --- Repeat / RepeatForever ---------------------------------------------------------------------
 
+namespace {
+// One frame of a repeat: cycles of `inner` on the target of `self`, each starting with the time the
+// one before left over, until `limit` cycles have finished (limit < 0: no end) or the frame's time
+// is used up. An endless repeat of a zero-length body runs once per frame rather than looping
+// without end. Returns the cycles finished; `left` is the time left once the last allowed cycle has
+// finished, else 0.
+unsigned runCycles(const Action& self, Action& inner, double dt, long limit, double& left) {
+    unsigned finished = 0;
+    left = dt;
+    while (limit < 0 || long(finished) < limit) {
+        left = inner.step(left);
+        if (!self.getTarget() || !inner.isDone()) {  // still running, or stopped from inside
+            left = 0;
+            return finished;
+        }
+        inner.stop();
+        ++finished;
+        if (limit >= 0 && long(finished) >= limit) break;
+        inner.startWithTarget(self.getTarget());
+        if (limit < 0 && (left <= 0 || inner.getDuration() <= 0)) {
+            left = 0;
+            return finished;
+        }
+    }
+    return finished;
+}
+}  // namespace
+
 Repeat* Repeat::create(Action* inner, unsigned times) {
     if (!inner) return nullptr;
     auto* a = new (std::nothrow) Repeat();
     if (!a) return nullptr;
-    inner->retain();
-    a->m_inner = inner;
+    a->hold({inner});
     a->m_times = times;
     return autoreleased(a);
-}
-
-Repeat::~Repeat() {
-    if (m_inner) m_inner->release();
 }
 
 void Repeat::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     m_done = 0;
-    if (m_times > 0) m_inner->startWithTarget(target);
+    if (m_times > 0) inner()->startWithTarget(target);
 }
 
 double Repeat::step(double dt) {
-    double left = dt;
-    while (m_done < m_times) {
-        left = m_inner->step(left);
-        if (!m_target) return 0;
-        if (!m_inner->isDone()) return 0;
-        m_inner->stop();
-        ++m_done;
-        if (m_done < m_times) m_inner->startWithTarget(m_target);
-    }
+    double left = 0;
+    m_done += runCycles(*this, *inner(), dt, long(m_times - std::min(m_done, m_times)), left);
     return left;
 }
 
 bool Repeat::isDone() const { return m_done >= m_times; }
 
 void Repeat::stop() {
-    if (m_target && m_done < m_times) m_inner->stop();
+    if (m_target && m_done < m_times) inner()->stop();
     Action::stop();
 }
 
-Repeat* Repeat::clone() const {
-    auto* a = Repeat::create(m_inner->clone(), m_times);
-    if (a) a->setTag(m_tag);
-    return a;
-}
+Repeat* Repeat::clone() const { return tagged(Repeat::create(inner()->clone(), m_times), m_tag); }
 
 double Repeat::getDuration() const {
-    double d = m_inner->getDuration();
+    double d = inner()->getDuration();
     return d < 0 ? -1 : d * m_times;
 }
 
@@ -526,43 +481,27 @@ RepeatForever* RepeatForever::create(Action* inner) {
     if (!inner) return nullptr;
     auto* a = new (std::nothrow) RepeatForever();
     if (!a) return nullptr;
-    inner->retain();
-    a->m_inner = inner;
+    a->hold({inner});
     return autoreleased(a);
-}
-
-RepeatForever::~RepeatForever() {
-    if (m_inner) m_inner->release();
 }
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
-    m_inner->startWithTarget(target);
+    inner()->startWithTarget(target);
 }
 
 double RepeatForever::step(double dt) {
-    double left = dt;
-    for (;;) {
-        left = m_inner->step(left);
-        if (!m_target) return 0;
-        if (!m_inner->isDone()) return 0;
-        m_inner->stop();
-        m_inner->startWithTarget(m_target);
-        // A zero-length body runs once per frame rather than looping without end.
-        if (left <= 0 || m_inner->getDuration() <= 0) return 0;
-    }
+    double left = 0;
+    runCycles(*this, *inner(), dt, -1, left);
+    return 0;
 }
 
 void RepeatForever::stop() {
-    if (m_target) m_inner->stop();
+    if (m_target) inner()->stop();
     Action::stop();
 }
 
-RepeatForever* RepeatForever::clone() const {
-    auto* a = RepeatForever::create(m_inner->clone());
-    if (a) a->setTag(m_tag);
-    return a;
-}
+RepeatForever* RepeatForever::clone() const { return tagged(RepeatForever::create(inner()->clone()), m_tag); }
 
 // --- ActionManager ------------------------------------------------------------------------------
 // Removals during a frame null the slot and the frame's end compacts; actions and entries added

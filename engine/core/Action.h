@@ -204,8 +204,21 @@ public:
     RemoveSelf* clone() const override;
 };
 
+// Holds the child actions of an action that runs others: each retained while the holder lives.
+class ActionGroup : public Action {
+public:
+    ~ActionGroup() override;
+
+protected:
+    // Keeps every non-null action of the list, in order.
+    void hold(const std::vector<Action*>& steps);
+    // Fresh copies of the children.
+    std::vector<Action*> cloneSteps() const;
+    std::vector<Action*> m_steps;
+};
+
 // Steps one after another; leftover time of a finished step flows into the next.
-class Sequence : public Action {
+class Sequence : public ActionGroup {
 public:
     static Sequence* create(const std::vector<Action*>& steps);
     template <class... A>
@@ -216,15 +229,13 @@ public:
     void stop() override;
     Sequence* clone() const override;
     double getDuration() const override;
-    ~Sequence() override;
 protected:
-    std::vector<Action*> m_steps;
     size_t m_index = 0;
     bool m_started = false;
 };
 
 // Steps side by side; ends when the longest ends.
-class Spawn : public Action {
+class Spawn : public ActionGroup {
 public:
     static Spawn* create(const std::vector<Action*>& steps);
     template <class... A>
@@ -235,14 +246,12 @@ public:
     void stop() override;
     Spawn* clone() const override;
     double getDuration() const override;
-    ~Spawn() override;
 protected:
-    std::vector<Action*> m_steps;
     double m_elapsed = 0;
 };
 
-// Runs the inner action n times.
-class Repeat : public Action {
+// Runs the inner action n times (the group's one child).
+class Repeat : public ActionGroup {
 public:
     static Repeat* create(Action* inner, unsigned times);
     void startWithTarget(Node* target) override;
@@ -251,13 +260,12 @@ public:
     void stop() override;
     Repeat* clone() const override;
     double getDuration() const override;
-    ~Repeat() override;
 protected:
-    Action* m_inner = nullptr;
+    Action* inner() const { return m_steps.front(); }
     unsigned m_times = 0, m_done = 0;
 };
 
-class RepeatForever : public Action {
+class RepeatForever : public ActionGroup {
 public:
     static RepeatForever* create(Action* inner);
     void startWithTarget(Node* target) override;
@@ -266,9 +274,8 @@ public:
     void stop() override;
     RepeatForever* clone() const override;
     double getDuration() const override { return -1; }
-    ~RepeatForever() override;
 protected:
-    Action* m_inner = nullptr;
+    Action* inner() const { return m_steps.front(); }
 };
 
 // Runs actions of targets; paused targets' actions do not advance.
