@@ -199,7 +199,18 @@ bool isOpenableUrl(const std::string& url) {
 
 bool openUrl(const std::string& url) {
     if (!isOpenableUrl(url)) {
-        ze::logText("host: refused to open a URL that is not http or https: " + url);
+        // The URL is remote data: control bytes are shown escaped so that it stays one log line.
+        std::string shown;
+        for (unsigned char c : url) {
+            if (c < 0x20 || c == 0x7f) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\x%02x", c);
+                shown += esc;
+            } else {
+                shown += (char)c;
+            }
+        }
+        ze::logText("host: refused to open a URL that is not http or https: " + shown);
         return false;
     }
     const char* opener = std::getenv("ZOLT_URL_OPENER");

@@ -22,6 +22,7 @@
 #include "driver/Driver.h"
 #include "platform/Application.h"
 #include "platform/HostMethods.h"
+#include "platform/Log.h"
 #include "render/Canvas.h"
 
 using zolt::desktop::HostConfig;
@@ -167,7 +168,9 @@ TEST_F(DesktopHostTest, RemoteParametersFromTheCommandLineThenParamsJson) {
     for (const Case& k : cases) {
         V v = call(kHelper, "getOnlineConfigParams", sig, {V::text(k.name)});
         EXPECT_EQ(v.kind, k.kind) << k.name;
-        if (k.kind == V::Kind::Text) EXPECT_EQ(v.s, k.value) << k.name;
+        if (k.kind == V::Kind::Text) {
+            EXPECT_EQ(v.s, k.value) << k.name;
+        }
     }
     // A broken file gives unset parameters, not a crash; the command line still answers.
     writeFile(dir + "/params.json", "{\"AdOffset\": ");
@@ -253,6 +256,13 @@ TEST_F(UrlOpenerTest, OnlyHttpAndHttpsReachTheOpenerAsOneArgument) {
     for (const char* url : refused) {
         EXPECT_FALSE(zolt::desktop::isOpenableUrl(url)) << url;
         call(kHelper, "gotoUrl", sig, {V::null(), V::text(url)});
+    }
+    {
+        // A refusal is logged as one line, whatever the URL carries.
+        ze::LogCapture log;
+        call(kHelper, "gotoUrl", sig, {V::null(), V::text("file:///x\nhost: opening https://forged")});
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0], "host: refused to open a URL that is not http or https: file:///x\\x0ahost: opening https://forged");
     }
     // Shell syntax in an accepted URL stays inside the one argument: no shell sees it.
     std::string tricky = "https://example.org/a?b=1;touch${IFS}" + dir + "/pwned&c=$(id)";
