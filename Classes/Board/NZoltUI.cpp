@@ -534,27 +534,23 @@ void NZoltUI::initMap(const std::string& text) {
 // ---- undo and halve ----------------------------------------------------------------------------
 
 void NZoltUI::undoCallback(ze::Ref*, TouchType type) {
-    if (type != TouchType::ENDED) return;
-    for (ze::ui::Button* b : {m_pBtnUndo, m_pBtnHalf}) {
-        if (!b) continue;
-        b->stopAllActions();
-        b->setScale(1.0f);
-    }
-    updateUseGameItemCount(1);
-    std::string price = formatInt(Ln_ItemPrice, GetItemPrice(GAME_ITEM_UNDO, m_nUndoBought));
-    if (m_pItemUI) m_pItemUI->showGameItem(GAME_ITEM_UNDO, price, [this]() { doUndoStep(); }, nullptr);
+    if (type == TouchType::ENDED) offerItem(GAME_ITEM_UNDO, m_nUndoBought, [this]() { doUndoStep(); });
 }
 
 void NZoltUI::halfCallback(ze::Ref*, TouchType type) {
-    if (type != TouchType::ENDED) return;
+    if (type == TouchType::ENDED) offerItem(GAME_ITEM_HALF, m_nHalfBought, [this]() { doHalfBlock(); });
+}
+
+void NZoltUI::offerItem(const GAME_ITEM& item, int bought, std::function<void()> onOk) {
+    // The first tap on any item button ends the pulsing of both.
     for (ze::ui::Button* b : {m_pBtnUndo, m_pBtnHalf}) {
         if (!b) continue;
         b->stopAllActions();
         b->setScale(1.0f);
     }
     updateUseGameItemCount(1);
-    std::string price = formatInt(Ln_ItemPrice, GetItemPrice(GAME_ITEM_HALF, m_nHalfBought));
-    if (m_pItemUI) m_pItemUI->showGameItem(GAME_ITEM_HALF, price, [this]() { doHalfBlock(); }, nullptr);
+    std::string price = formatInt(Ln_ItemPrice, GetItemPrice(item, bought));
+    if (m_pItemUI) m_pItemUI->showGameItem(item, price, std::move(onOk), nullptr);
 }
 
 bool NZoltUI::purchase(const char* itemKey, int price, int* bought, const char* settingsKey) {

@@ -3,6 +3,7 @@
 // game, the common buttons (help, sound, restart with its dialog, home, leaderboard) and the undo
 // and halve items. A subclass supplies the rules: new game, touches, spawns and game over.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 class CFileRD;
 class GameItemUI;
+struct GAME_ITEM;
 
 namespace ze {
 class Settings;
@@ -116,6 +118,8 @@ public:
 protected:
     NZoltUI() = default;
     ~NZoltUI() override;
+    // Opens the item dialog for item at the price after `bought` purchases; onOk runs on "Use".
+    void offerItem(const GAME_ITEM& item, int bought, std::function<void()> onOk);
     // Spends the item's current price; false (after the toast and the gold offer) when short.
     bool purchase(const char* itemKey, int price, int* bought, const char* settingsKey);
     void hideHalfOverlay();
