@@ -230,34 +230,21 @@ void EventDispatcher::dispatchTouchEnded(int id, const Vec2& p) { m_impl->finish
 
 void EventDispatcher::dispatchTouchCancelled(int id, const Vec2& p) { m_impl->finishTouch(id, p, true); }
 
-void EventDispatcher::dispatchKeyPressed(int keyCode) {
-    if (Director::getInstance()->isInTransition()) return;
-    Impl::Ordered ordered;
-    m_impl->frontMost<EventListenerKeyboard>(ordered);
-    Event ev;
-    for (EventListener* base : ordered.list) {
-        auto* l = static_cast<EventListenerKeyboard*>(base);
-        if (!Impl::live(l) || !l->onKeyPressed) continue;
-        Node* node = l->m_node;
-        node->retain();
-        auto fn = l->onKeyPressed;
-        fn(keyCode, &ev);
-        node->release();
-        if (ev.isStopped()) break;
-    }
-}
+void EventDispatcher::dispatchKeyPressed(int keyCode) { dispatchKey(keyCode, &EventListenerKeyboard::onKeyPressed); }
 
-void EventDispatcher::dispatchKeyReleased(int keyCode) {
+void EventDispatcher::dispatchKeyReleased(int keyCode) { dispatchKey(keyCode, &EventListenerKeyboard::onKeyReleased); }
+
+void EventDispatcher::dispatchKey(int keyCode, KeyHandler EventListenerKeyboard::*handler) {
     if (Director::getInstance()->isInTransition()) return;
     Impl::Ordered ordered;
     m_impl->frontMost<EventListenerKeyboard>(ordered);
     Event ev;
     for (EventListener* base : ordered.list) {
         auto* l = static_cast<EventListenerKeyboard*>(base);
-        if (!Impl::live(l) || !l->onKeyReleased) continue;
+        if (!Impl::live(l) || !(l->*handler)) continue;
         Node* node = l->m_node;
         node->retain();
-        auto fn = l->onKeyReleased;
+        auto fn = l->*handler;  // a handler may replace itself
         fn(keyCode, &ev);
         node->release();
         if (ev.isStopped()) break;

@@ -84,9 +84,10 @@ private:
 
 class EventListenerKeyboard : public EventListener {
 public:
+    using Handler = std::function<void(int keyCode, Event*)>;
     static EventListenerKeyboard* create();
-    std::function<void(int keyCode, Event*)> onKeyPressed;
-    std::function<void(int keyCode, Event*)> onKeyReleased;
+    Handler onKeyPressed;
+    Handler onKeyReleased;
 };
 
 class EventDispatcher {
@@ -115,6 +116,9 @@ public:
     size_t getListenerCount() const;
 
 private:
+    using KeyHandler = EventListenerKeyboard::Handler;
+    // Key listeners front-most first, each through the given handler, until one stops the event.
+    void dispatchKey(int keyCode, KeyHandler EventListenerKeyboard::*handler);
     struct Impl;
     Impl* m_impl;
 };

@@ -240,18 +240,7 @@ Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTr
 Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
 
 Rect Node::getBoundingBox() const {
-    Affine t = getNodeToParentTransform();
-    const Size& cs = getContentSize();  // labels lay out lazily
-    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({cs.width, 0}), t.apply({0, cs.height}),
-                             t.apply({cs.width, cs.height})};
-    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return getNodeToParentTransform().boundsOf(getContentSize());  // the virtual getter: labels lay out lazily
 }
 
 // --- appearance ---------------------------------------------------------------------------------

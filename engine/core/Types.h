@@ -87,6 +87,19 @@ struct Affine {
         r.ty = b * o.tx + d * o.ty + ty;
         return r;
     }
+    // Axis-aligned box around the rectangle (0, 0, size) once transformed.
+    Rect boundsOf(const Size& size) const {
+        const Vec2 p[4] = {apply({0, 0}), apply({size.width, 0}), apply({0, size.height}),
+                           apply({size.width, size.height})};
+        float minX = p[0].x, maxX = minX, minY = p[0].y, maxY = minY;
+        for (const Vec2& q : p) {
+            minX = q.x < minX ? q.x : minX;
+            maxX = q.x > maxX ? q.x : maxX;
+            minY = q.y < minY ? q.y : minY;
+            maxY = q.y > maxY ? q.y : maxY;
+        }
+        return Rect(minX, minY, maxX - minX, maxY - minY);
+    }
     Affine inverse() const {
         float det = a * d - b * c;
         if (det == 0) return {};

@@ -101,25 +101,17 @@ bool nodeText(Node* node, std::string* text) {
 }
 
 // World-space box of the node's content rectangle.
-Rect worldBox(Node* node) {
-    const Size& cs = node->getContentSize();
-    Affine t = node->getNodeToWorldTransform();
-    Vec2 p[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(cs.width, 0)), t.apply(Vec2(0, cs.height)),
-                 t.apply(Vec2(cs.width, cs.height))};
-    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
-    for (const Vec2& q : p) {
-        minX = std::min(minX, q.x);
-        maxX = std::max(maxX, q.x);
-        minY = std::min(minY, q.y);
-        maxY = std::max(maxY, q.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
+Rect worldBox(Node* node) { return node->getNodeToWorldTransform().boundsOf(node->getContentSize()); }
 
-void writeNodeFields(JsonWriter& w, Node* node) {
+// The fields of a node in `get` and `tree`; `get` answers also carry "found" after the name.
+void writeNodeFields(JsonWriter& w, Node* node, bool withFound = false) {
     Rect box = worldBox(node);
     w.Key("name");
     w.String(node->getName().c_str(), (rapidjson::SizeType)node->getName().size());
+    if (withFound) {
+        w.Key("found");
+        w.Bool(true);
+    }
     w.Key("type");
     std::string type = Driver::typeName(node);
     w.String(type.c_str(), (rapidjson::SizeType)type.size());
@@ -388,29 +380,7 @@ bool Driver::execute(const std::string& rawLine) {
             rapidjson::StringBuffer buf;
             JsonWriter w(buf);
             w.StartObject();
-            Rect box = worldBox(node);
-            std::string text;
-            bool hasText = nodeText(node, &text);
-            std::string type = typeName(node);
-            w.Key("name");
-            w.String(rest.c_str(), (rapidjson::SizeType)rest.size());
-            w.Key("found");
-            w.Bool(true);
-            w.Key("type");
-            w.String(type.c_str(), (rapidjson::SizeType)type.size());
-            w.Key("visible");
-            w.Bool(node->isVisibleInTree());
-            w.Key("x");
-            writeNumber(w, box.getMidX());
-            w.Key("y");
-            writeNumber(w, box.getMidY());
-            w.Key("w");
-            writeNumber(w, box.size.width);
-            w.Key("h");
-            writeNumber(w, box.size.height);
-            w.Key("text");
-            if (hasText) w.String(text.c_str(), (rapidjson::SizeType)text.size());
-            else w.Null();
+            writeNodeFields(w, node, true);
             w.EndObject();
             answer(buf.GetString());
         }
