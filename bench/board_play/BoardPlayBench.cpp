@@ -1,7 +1,7 @@
 // 10,000 random swipes on each classic board (the real scene in the headless engine, two frames
 // between moves, a new board whenever the board is dead). Reports moves per second, the engine's
 // cost of a frame while tiles slide (scheduler, actions, scene changes) and, sampled, the cost of
-// drawing such a frame in software.
+// drawing such a frame in software; and the board's saveGame on a full 5x5 board.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -106,6 +106,37 @@ void BM_RandomClassicMoves(benchmark::State& state) {
         ze::Director::reset();
     }
 }
+
+// NZoltUI::saveGame itself on a full 5x5 board on screen: the board text from the tiles, the
+// document, the hand-over to the writer thread (which writes to a real file meanwhile).
+void BM_BoardSceneSaveGame5x5(benchmark::State& state) {
+    setUpEngineOnce();
+    ze::Director::reset();
+    PUB_SeedRand(3);
+    srand48(3);
+    CurGameSet = GAME_SET_MODE_55;
+    ze::Director* d = ze::Director::getInstance();
+    d->runWithScene(NZoltScene::createScene());
+    d->mainLoop(1.0 / 60);
+    NZoltScene* board = NZoltScene::getInstance();
+    // Fill the board by swiping; every tile counts in the text, so a full board is the dearest.
+    const ze::Vec2 from(360, 450);
+    const ze::Vec2 delta[] = {{0, 90}, {90, 0}, {0, -90}, {-90, 0}};
+    for (int i = 0; i < 400 && board->getGameState() == ZOLT_STATE_PLAYING &&
+                    board->getPositionText().find("-1") != std::string::npos;
+         ++i) {
+        ze::EventDispatcher* ev = d->getEventDispatcher();
+        ev->dispatchTouchBegan(1, from);
+        ev->dispatchTouchMoved(1, from + delta[i % 4]);
+        ev->dispatchTouchEnded(1, from);
+        d->mainLoop(1.0 / 60);
+    }
+    for (auto _ : state) board->saveGame();
+    // 0 would mean the board died while filling and the empty save of a finished game was timed.
+    state.counters["text_bytes"] = double(board->getPositionText().size());
+    ze::Director::reset();
+}
+BENCHMARK(BM_BoardSceneSaveGame5x5);
 
 }  // namespace
 
