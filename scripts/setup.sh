@@ -51,6 +51,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
+# Sanitizer builds: light optimisation and line tables only, which cuts their compile time and
+# still gives file:line in reports.
+SANITIZER_BUILD=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
 
 echo "==> Building into build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -70,7 +73,7 @@ fi
 # Tests: the plain build, then the sanitizer build of the same suites. The benchmarks are left out
 # of the sanitizer build (their figures mean nothing there).
 echo "==> Building the sanitizer build into build-asan/"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_SANITIZE=ON -DZOLT_BENCH=OFF
+cmake -S . -B build-asan "${SANITIZER_BUILD[@]}" -DZOLT_SANITIZE=ON -DZOLT_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 
 status=0
@@ -81,10 +84,11 @@ echo "==> Tests (build/)"
 # worker, socket layer and server) again under the thread sanitizer.
 TSAN_TESTS=(test_engine_platform test_engine_render test_board_rules test_rank_service zolt_net_tests zolt_server_tests)
 echo "==> Thread-sanitizer build of the threaded suites into build-tsan/"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLT_TSAN=ON -DZOLT_BENCH=OFF
+cmake -S . -B build-tsan "${SANITIZER_BUILD[@]}" -DZOLT_TSAN=ON -DZOLT_BENCH=OFF
+known_targets="$(cmake --build build-tsan --target help)"
 tsan_targets=()
 for t in "${TSAN_TESTS[@]}" zolt-server; do
-  if cmake --build build-tsan --target help | grep -q "^\.\.\. $t\$"; then tsan_targets+=("$t"); fi
+  if printf '%s\n' "$known_targets" | grep -qx "\.\.\. $t"; then tsan_targets+=("$t"); fi
 done
 cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"

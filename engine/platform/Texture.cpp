@@ -71,6 +71,10 @@ static bool pngChunksFit(const std::vector<uint8_t>& b) {
 bool decodeImage(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint8_t>& rgba) {
     if (bytes.empty() || !pngChunksFit(bytes)) return false;
     initImageOnce();
+    // SDL keeps process-wide surface-format state behind locks of its own that are not safe to
+    // rely on across our loader thread and the engine thread: decode one picture at a time.
+    static std::mutex decodeMutex;
+    std::lock_guard<std::mutex> lock(decodeMutex);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), (int)bytes.size());
     if (!rw) return false;
     SDL_Surface* img = IMG_Load_RW(rw, 1);
