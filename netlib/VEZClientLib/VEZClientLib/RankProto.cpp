@@ -71,54 +71,157 @@ void RP_ReadHeader(const unsigned char* p, SProtoData& h)
 
 namespace {
 
+// One description of a record's layout serves both directions: the Writer puts each field
+// at its byte offset, the Reader takes it back out. Both go through the little-endian
+// helpers above, byte by byte.
+struct Writer {
+    unsigned char* p;
+    void I32(int at, int32_t v) const { RP_PutI32(p + at, v); }
+    void Text(int at, int size, const char* text) const { RP_PutText(p + at, size, text); }
+    void Char(int at, char c) const { p[at] = static_cast<unsigned char>(c); }
+    void Zero(int at, int n) const { memset(p + at, 0, static_cast<size_t>(n)); }
+};
+
+struct Reader {
+    const unsigned char* p;
+    void I32(int at, int32_t& v) const { v = RP_GetI32(p + at); }
+    void Text(int at, int size, char* out) const { RP_GetText(p + at, size, out); }
+    void Char(int at, char& c) const { c = static_cast<char>(p[at]); }
+    void Zero(int, int) const {}  // padding is not read
+};
+
 // The 56-byte head that most requests start with.
-void PutHead(unsigned char* out, int32_t gameId, const char* devId, int32_t gameFlag)
+template <class Io, class V>
+void HeadFields(const Io& io, V& v)
 {
-    RP_PutI32(out, gameId);
-    RP_PutText(out + 4, RP_DEVID_LEN, devId);
-    RP_PutI32(out + 52, gameFlag);
+    io.I32(0, v.gameId);
+    io.Text(4, RP_DEVID_LEN, v.devId);
+    io.I32(52, v.gameFlag);
 }
 
-void GetHead(const unsigned char* in, int32_t& gameId, char* devId, int32_t& gameFlag)
+// Each layout: its length (of the body, or of one repeated record) and its fields.
+struct UserCreateLayout {
+    static const int kLen = RP_USER_CREATE_LEN;
+    template <class Io, class V>
+    static void Fields(const Io& io, V& v)
+    {
+        io.I32(0, v.gameId);
+        io.Text(4, RP_DEVID_LEN, v.devId);
+    }
+};
+
+struct UserInfoLayout {
+    static const int kLen = RP_USER_INFO_LEN;
+    template <class Io, class V>
+    static void Fields(const Io& io, V& v)
+    {
+        HeadFields(io, v);
+        io.Text(56, RP_NAME_LEN, v.userName);
+    }
+};
+
+struct PointLayout {
+    static const int kLen = RP_POINT_LEN;
+    template <class Io, class V>
+    static void Fields(const Io& io, V& v)
+    {
+        io.I32(0, v.value);
+        io.Text(4, RP_RANKKEY_LEN, v.rankKey);
+        io.Char(20, v.order);
+        io.Zero(21, 3);
+    }
+};
+
+struct NtoMLayout {
+    static const int kLen = RP_NTOM_LEN;
+    template <class Io, class V>
+    static void Fields(const Io& io, V& v)
+    {
+        HeadFields(io, v);
+        io.I32(56, v.first);
+        io.I32(60, v.last);
+        io.Text(64, RP_RANKKEY_LEN, v.rankKey);
+    }
+};
+
+struct NearByLayout {
+    static const int kLen = RP_NEARBY_LEN;
+    template <class Io, class V>
+    static void Fields(const Io& io, V& v)
+    {
+        HeadFields(io, v);
+        io.I32(56, v.count);
+        io.Text(60, RP_RANKKEY_LEN, v.rankKey);
+    }
+};
+
+struct RankParamLayout {
+    static const int kLen = RP_RANK_PARAM_LEN;
+    template <class Io, class V>
+    static void Fields(const Io& io, V& v)
+    {
+        HeadFields(io, v);
+        io.I32(56, v.score);
+        io.Text(60, RP_RANKKEY_LEN, v.rankKey);
+    }
+};
+
+struct EntryLayout {
+    static const int kLen = RP_ENTRY_LEN;
+    template <class Io, class V>
+    static void Fields(const Io& io, V& v)
+    {
+        io.I32(0, v.rank);
+        io.I32(4, v.value);
+        io.Text(8, RP_NAME_LEN, v.userName);
+        io.Char(40, v.own);
+        io.Zero(41, 3);
+    }
+};
+
+struct RankResultLayout {
+    static const int kLen = 12;
+    template <class Io, class V>
+    static void Fields(const Io& io, V& v)
+    {
+        io.I32(0, v.better);
+        io.I32(4, v.worse);
+        io.I32(8, v.equal);
+    }
+};
+
+template <class Layout, class V>
+int Encode(const V& v, unsigned char* out)
 {
-    gameId = RP_GetI32(in);
-    RP_GetText(in + 4, RP_DEVID_LEN, devId);
-    gameFlag = RP_GetI32(in + 52);
+    Layout::Fields(Writer{out}, v);
+    return Layout::kLen;
+}
+
+// A fixed-size body: false on any other length.
+template <class Layout, class V>
+bool Decode(const unsigned char* in, int len, V& v)
+{
+    if (len != Layout::kLen)
+        return false;
+    Layout::Fields(Reader{in}, v);
+    return true;
 }
 
 }  // namespace
 
 int RP_EncodeUserCreateParam(const SUserCreateParam& v, unsigned char* out)
 {
-    RP_PutI32(out, v.gameId);
-    RP_PutText(out + 4, RP_DEVID_LEN, v.devId);
-    return RP_USER_CREATE_LEN;
+    return Encode<UserCreateLayout>(v, out);
 }
 
 bool RP_DecodeUserCreateParam(const unsigned char* in, int len, SUserCreateParam& v)
 {
-    if (len != RP_USER_CREATE_LEN)
-        return false;
-    v.gameId = RP_GetI32(in);
-    RP_GetText(in + 4, RP_DEVID_LEN, v.devId);
-    return true;
+    return Decode<UserCreateLayout>(in, len, v);
 }
 
-int RP_EncodeUserInfo(const SUserInfo& v, unsigned char* out)
-{
-    PutHead(out, v.gameId, v.devId, v.gameFlag);
-    RP_PutText(out + 56, RP_NAME_LEN, v.userName);
-    return RP_USER_INFO_LEN;
-}
+int RP_EncodeUserInfo(const SUserInfo& v, unsigned char* out) { return Encode<UserInfoLayout>(v, out); }
 
-bool RP_DecodeUserInfo(const unsigned char* in, int len, SUserInfo& v)
-{
-    if (len != RP_USER_INFO_LEN)
-        return false;
-    GetHead(in, v.gameId, v.devId, v.gameFlag);
-    RP_GetText(in + 56, RP_NAME_LEN, v.userName);
-    return true;
-}
+bool RP_DecodeUserInfo(const unsigned char* in, int len, SUserInfo& v) { return Decode<UserInfoLayout>(in, len, v); }
 
 int RP_PointSetParamLen(const SPointSetParam& v)
 {
@@ -127,15 +230,10 @@ int RP_PointSetParamLen(const SPointSetParam& v)
 
 int RP_EncodePointSetParam(const SPointSetParam& v, unsigned char* out)
 {
-    PutHead(out, v.gameId, v.devId, v.gameFlag);
+    HeadFields(Writer{out}, v);
     unsigned char* p = out + RP_HEAD_LEN;
-    for (const SPointPerTab& t : v.points) {
-        RP_PutI32(p, t.value);
-        RP_PutText(p + 4, RP_RANKKEY_LEN, t.rankKey);
-        p[20] = static_cast<unsigned char>(t.order);
-        p[21] = p[22] = p[23] = 0;
-        p += RP_POINT_LEN;
-    }
+    for (const SPointPerTab& t : v.points)
+        p += Encode<PointLayout>(t, p);
     return static_cast<int>(p - out);
 }
 
@@ -146,14 +244,12 @@ bool RP_DecodePointSetParam(const unsigned char* in, int len, SPointSetParam& v,
     int n = (len - RP_HEAD_LEN) / RP_POINT_LEN;
     if (n > maxPoints)
         return false;
-    GetHead(in, v.gameId, v.devId, v.gameFlag);
+    HeadFields(Reader{in}, v);
     v.points.clear();
     const unsigned char* p = in + RP_HEAD_LEN;
     for (int i = 0; i < n; ++i, p += RP_POINT_LEN) {
         SPointPerTab t;
-        t.value = RP_GetI32(p);
-        RP_GetText(p + 4, RP_RANKKEY_LEN, t.rankKey);
-        t.order = static_cast<char>(p[20]);
+        PointLayout::Fields(Reader{p}, t);
         v.points.push_back(t);
     }
     return true;
@@ -166,7 +262,7 @@ int RP_PointSearchRankParamLen(const SPointSearchRankParam& v)
 
 int RP_EncodePointSearchRankParam(const SPointSearchRankParam& v, unsigned char* out)
 {
-    PutHead(out, v.gameId, v.devId, v.gameFlag);
+    HeadFields(Writer{out}, v);
     unsigned char* p = out + RP_HEAD_LEN;
     for (const SRankKey& k : v.keys) {
         RP_PutText(p, RP_RANKKEY_LEN, k.key);
@@ -175,92 +271,39 @@ int RP_EncodePointSearchRankParam(const SPointSearchRankParam& v, unsigned char*
     return static_cast<int>(p - out);
 }
 
-int RP_EncodeNtoMParam(const SPointSearchNtoMParam& v, unsigned char* out)
-{
-    PutHead(out, v.gameId, v.devId, v.gameFlag);
-    RP_PutI32(out + 56, v.first);
-    RP_PutI32(out + 60, v.last);
-    RP_PutText(out + 64, RP_RANKKEY_LEN, v.rankKey);
-    return RP_NTOM_LEN;
-}
+int RP_EncodeNtoMParam(const SPointSearchNtoMParam& v, unsigned char* out) { return Encode<NtoMLayout>(v, out); }
 
 bool RP_DecodeNtoMParam(const unsigned char* in, int len, SPointSearchNtoMParam& v)
 {
-    if (len != RP_NTOM_LEN)
-        return false;
-    GetHead(in, v.gameId, v.devId, v.gameFlag);
-    v.first = RP_GetI32(in + 56);
-    v.last = RP_GetI32(in + 60);
-    RP_GetText(in + 64, RP_RANKKEY_LEN, v.rankKey);
-    return true;
+    return Decode<NtoMLayout>(in, len, v);
 }
 
 int RP_EncodeNearByParam(const SPointSearchNearByParam& v, unsigned char* out)
 {
-    PutHead(out, v.gameId, v.devId, v.gameFlag);
-    RP_PutI32(out + 56, v.count);
-    RP_PutText(out + 60, RP_RANKKEY_LEN, v.rankKey);
-    return RP_NEARBY_LEN;
+    return Encode<NearByLayout>(v, out);
 }
 
 bool RP_DecodeNearByParam(const unsigned char* in, int len, SPointSearchNearByParam& v)
 {
-    if (len != RP_NEARBY_LEN)
-        return false;
-    GetHead(in, v.gameId, v.devId, v.gameFlag);
-    v.count = RP_GetI32(in + 56);
-    RP_GetText(in + 60, RP_RANKKEY_LEN, v.rankKey);
-    return true;
+    return Decode<NearByLayout>(in, len, v);
 }
 
-int RP_EncodeRankParam(const SRankParam& v, unsigned char* out)
-{
-    PutHead(out, v.gameId, v.devId, v.gameFlag);
-    RP_PutI32(out + 56, v.score);
-    RP_PutText(out + 60, RP_RANKKEY_LEN, v.rankKey);
-    return RP_RANK_PARAM_LEN;
-}
+int RP_EncodeRankParam(const SRankParam& v, unsigned char* out) { return Encode<RankParamLayout>(v, out); }
 
-bool RP_DecodeRankParam(const unsigned char* in, int len, SRankParam& v)
-{
-    if (len != RP_RANK_PARAM_LEN)
-        return false;
-    GetHead(in, v.gameId, v.devId, v.gameFlag);
-    v.score = RP_GetI32(in + 56);
-    RP_GetText(in + 60, RP_RANKKEY_LEN, v.rankKey);
-    return true;
-}
+bool RP_DecodeRankParam(const unsigned char* in, int len, SRankParam& v) { return Decode<RankParamLayout>(in, len, v); }
 
 int RP_EncodeMyPostion(const SPointSearchMyPostion& v, unsigned char* out)
 {
-    PutHead(out, v.gameId, v.devId, v.gameFlag);
+    HeadFields(Writer{out}, v);
     memcpy(out + 56, v.rest, sizeof(v.rest));
     return RP_MY_POSITION_LEN;
 }
 
-void RP_EncodeRankEntry(const SRankEntry& v, unsigned char* out)
-{
-    RP_PutI32(out, v.rank);
-    RP_PutI32(out + 4, v.value);
-    RP_PutText(out + 8, RP_NAME_LEN, v.userName);
-    out[40] = static_cast<unsigned char>(v.own);
-    out[41] = out[42] = out[43] = 0;
-}
+void RP_EncodeRankEntry(const SRankEntry& v, unsigned char* out) { Encode<EntryLayout>(v, out); }
 
-void RP_DecodeRankEntry(const unsigned char* in, SRankEntry& v)
-{
-    v.rank = RP_GetI32(in);
-    v.value = RP_GetI32(in + 4);
-    RP_GetText(in + 8, RP_NAME_LEN, v.userName);
-    v.own = static_cast<char>(in[40]);
-}
+void RP_DecodeRankEntry(const unsigned char* in, SRankEntry& v) { EntryLayout::Fields(Reader{in}, v); }
 
-void RP_EncodeRankResult(const SRankResult& v, unsigned char* out)
-{
-    RP_PutI32(out, v.better);
-    RP_PutI32(out + 4, v.worse);
-    RP_PutI32(out + 8, v.equal);
-}
+void RP_EncodeRankResult(const SRankResult& v, unsigned char* out) { Encode<RankResultLayout>(v, out); }
 
 std::vector<unsigned char> RP_BuildMessage(uint16_t type, int32_t cmd, const unsigned char* body, int bodyLen)
 {
@@ -303,6 +346,29 @@ namespace {
 
 int CodeByte(const unsigned char* body) { return static_cast<signed char>(body[0]); }
 
+// A reply's body, and the answer once it is settled without reading the body.
+struct ReplyBody {
+    const unsigned char* p = nullptr;
+    int len = 0;
+    int result = ERR_CODE_OK;
+};
+
+// Opens a reply whose body is either the server's one-byte code or a body of its own.
+// True when the answer is settled in body.result (no usable reply, or that code); false
+// when the body is left for the caller to read.
+bool Settled(int32_t cmd, const unsigned char* reply, int len, ReplyBody& body)
+{
+    if (RP_CheckReply(cmd, reply, len, &body.p, &body.len) != 0) {
+        body.result = ERR_CODE_NO_REPLY;
+        return true;
+    }
+    if (body.len == 1) {
+        body.result = CodeByte(body.p);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int RP_DecodeCreateUserReply(const unsigned char* reply, int len)
@@ -336,17 +402,14 @@ int RP_DecodeSetPointsReply(const unsigned char* reply, int len, int sent, std::
 
 int RP_DecodeEntriesReply(int32_t cmd, const unsigned char* reply, int len, std::vector<SRankEntry>& out)
 {
-    const unsigned char* body = nullptr;
-    int b = 0;
-    if (RP_CheckReply(cmd, reply, len, &body, &b) != 0)
+    ReplyBody body;
+    if (Settled(cmd, reply, len, body))
+        return body.result;
+    if (body.len % RP_ENTRY_LEN != 0)
         return ERR_CODE_NO_REPLY;
-    if (b == 1)
-        return CodeByte(body);
-    if (b % RP_ENTRY_LEN != 0)
-        return ERR_CODE_NO_REPLY;
-    for (int i = 0; i < b / RP_ENTRY_LEN; ++i) {
+    for (int i = 0; i < body.len / RP_ENTRY_LEN; ++i) {
         SRankEntry e;
-        RP_DecodeRankEntry(body + i * RP_ENTRY_LEN, e);
+        RP_DecodeRankEntry(body.p + i * RP_ENTRY_LEN, e);
         out.push_back(e);
     }
     return ERR_CODE_OK;
@@ -354,34 +417,23 @@ int RP_DecodeEntriesReply(int32_t cmd, const unsigned char* reply, int len, std:
 
 int RP_DecodeRankOnceReply(const unsigned char* reply, int len, SRankResult& out)
 {
-    const unsigned char* body = nullptr;
-    int b = 0;
-    if (RP_CheckReply(RANK_CMD_SEARCH_RANK_ONCE, reply, len, &body, &b) != 0)
-        return ERR_CODE_NO_REPLY;
-    if (b == 1)
-        return CodeByte(body);
-    if (b != 12)
-        return ERR_CODE_NO_REPLY;
-    out.better = RP_GetI32(body);
-    out.worse = RP_GetI32(body + 4);
-    out.equal = RP_GetI32(body + 8);
-    return ERR_CODE_OK;
+    ReplyBody body;
+    if (Settled(RANK_CMD_SEARCH_RANK_ONCE, reply, len, body))
+        return body.result;
+    return Decode<RankResultLayout>(body.p, body.len, out) ? ERR_CODE_OK : ERR_CODE_NO_REPLY;
 }
 
 int RP_DecodeSearchUserRankReply(const unsigned char* reply, int len, int sent,
                                  std::vector<SPointSearchRankResult>& out)
 {
-    const unsigned char* body = nullptr;
-    int b = 0;
-    if (RP_CheckReply(RANK_CMD_SEARCH_USER_RANK, reply, len, &body, &b) != 0)
-        return ERR_CODE_NO_REPLY;
-    if (b == 1)
-        return CodeByte(body);
-    if (static_cast<long>(b) != static_cast<long>(sent) * 16)
+    ReplyBody body;
+    if (Settled(RANK_CMD_SEARCH_USER_RANK, reply, len, body))
+        return body.result;
+    if (static_cast<long>(body.len) != static_cast<long>(sent) * 16)
         return ERR_CODE_NO_REPLY;
     for (int i = 0; i < sent; ++i) {
         SPointSearchRankResult r;
-        memcpy(r.raw, body + i * 16, 16);
+        memcpy(r.raw, body.p + i * 16, 16);
         out.push_back(r);
     }
     return ERR_CODE_OK;
@@ -389,15 +441,12 @@ int RP_DecodeSearchUserRankReply(const unsigned char* reply, int len, int sent,
 
 int RP_DecodeGiftRequestReply(const unsigned char* reply, int len, SGiftReply& out)
 {
-    const unsigned char* body = nullptr;
-    int b = 0;
-    if (RP_CheckReply(RANK_CMD_GIFT_REQUEST, reply, len, &body, &b) != 0)
+    ReplyBody body;
+    if (Settled(RANK_CMD_GIFT_REQUEST, reply, len, body))
+        return body.result;
+    if (body.len < 8)
         return ERR_CODE_NO_REPLY;
-    if (b == 1)
-        return CodeByte(body);
-    if (b < 8)
-        return ERR_CODE_NO_REPLY;
-    memcpy(out.raw, body, 8);
+    memcpy(out.raw, body.p, 8);
     return ERR_CODE_OK;
 }
 
@@ -443,15 +492,12 @@ int RP_DecodeChaptURLReply(const unsigned char* reply, int len, SChaptURLResult&
 
 int RP_DecodeWordsReply(int32_t cmd, const unsigned char* reply, int len, std::vector<int32_t>& out)
 {
-    const unsigned char* body = nullptr;
-    int b = 0;
-    if (RP_CheckReply(cmd, reply, len, &body, &b) != 0)
+    ReplyBody body;
+    if (Settled(cmd, reply, len, body))
+        return body.result;
+    if (body.len < 4 || body.len % 4 != 0)
         return ERR_CODE_NO_REPLY;
-    if (b == 1)
-        return CodeByte(body);
-    if (b < 4 || b % 4 != 0)
-        return ERR_CODE_NO_REPLY;
-    for (int i = 0; i < b / 4; ++i)
-        out.push_back(RP_GetI32(body + 4 * i));
+    for (int i = 0; i < body.len / 4; ++i)
+        out.push_back(RP_GetI32(body.p + 4 * i));
     return ERR_CODE_OK;
 }

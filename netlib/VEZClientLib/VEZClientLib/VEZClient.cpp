@@ -35,6 +35,37 @@ int HexDigit(char c)
     return -1;
 }
 
+// Little-endian 32-bit words, byte by byte: the key, the scrambled words and the length prefix.
+uint32_t LoadLE32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void StoreLE32(unsigned char* p, uint32_t w)
+{
+    p[0] = static_cast<unsigned char>(w);
+    p[1] = static_cast<unsigned char>(w >> 8);
+    p[2] = static_cast<unsigned char>(w >> 16);
+    p[3] = static_cast<unsigned char>(w >> 24);
+}
+
+// The two steps of the scrambler; a trailing partial word is only inverted.
+void XorWords(unsigned char* buf, int len, uint32_t key)
+{
+    int words = len / 4;
+    for (int i = 0; i < words; ++i) {
+        unsigned char* p = buf + 4 * i;
+        StoreLE32(p, LoadLE32(p) ^ key);
+    }
+}
+
+void InvertBytes(unsigned char* buf, int len)
+{
+    for (int i = 0; i < len; ++i)
+        buf[i] = static_cast<unsigned char>(~buf[i]);
+}
+
 const int kConnectLimitMs = 5000;
 const int kLengthSendLimitMs = 3000;
 const int kMinPayloadLimitMs = 5000;
@@ -54,8 +85,7 @@ int VEZ_ParseScrambleKeyHex(const char* hex, uint32_t* key)
         bytes[i] = static_cast<unsigned char>(hi * 16 + lo);
     }
     if (key)
-        *key = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-               (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+        *key = LoadLE32(bytes);
     return 0;
 }
 
@@ -63,9 +93,7 @@ int VEZ_SetScrambleKey(const unsigned char* key, size_t len)
 {
     if (!key || len != 4)
         return -1;
-    uint32_t k = static_cast<uint32_t>(key[0]) | (static_cast<uint32_t>(key[1]) << 8) |
-                 (static_cast<uint32_t>(key[2]) << 16) | (static_cast<uint32_t>(key[3]) << 24);
-    s_scrambleKey.store(k);
+    s_scrambleKey.store(LoadLE32(key));
     s_keySet.store(true);
     return 0;
 }
@@ -113,38 +141,16 @@ void SPEncrypt2_0_EncryptKey(unsigned char* buf, int len, uint32_t key)
 {
     if (!buf || len <= 0)
         return;
-    int words = len / 4;
-    for (int i = 0; i < words; ++i) {
-        unsigned char* p = buf + 4 * i;
-        uint32_t w = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-        w ^= key;
-        p[0] = static_cast<unsigned char>(w);
-        p[1] = static_cast<unsigned char>(w >> 8);
-        p[2] = static_cast<unsigned char>(w >> 16);
-        p[3] = static_cast<unsigned char>(w >> 24);
-    }
-    for (int i = 0; i < len; ++i)
-        buf[i] = static_cast<unsigned char>(~buf[i]);
+    XorWords(buf, len, key);
+    InvertBytes(buf, len);
 }
 
 void SPEncrypt2_0_DecodeKey(unsigned char* buf, int len, uint32_t key)
 {
     if (!buf || len <= 0)
         return;
-    for (int i = 0; i < len; ++i)
-        buf[i] = static_cast<unsigned char>(~buf[i]);
-    int words = len / 4;
-    for (int i = 0; i < words; ++i) {
-        unsigned char* p = buf + 4 * i;
-        uint32_t w = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-        w ^= key;
-        p[0] = static_cast<unsigned char>(w);
-        p[1] = static_cast<unsigned char>(w >> 8);
-        p[2] = static_cast<unsigned char>(w >> 16);
-        p[3] = static_cast<unsigned char>(w >> 24);
-    }
+    InvertBytes(buf, len);
+    XorWords(buf, len, key);
 }
 
 int SPEncrypt2_0_Encrypt(unsigned char* buf, int len)
@@ -222,11 +228,7 @@ int VEZClient::Connect()
 int VEZClient::SendAllData(const char* data, int len)
 {
     unsigned char prefix[4];
-    uint32_t n = static_cast<uint32_t>(len);
-    prefix[0] = static_cast<unsigned char>(n);
-    prefix[1] = static_cast<unsigned char>(n >> 8);
-    prefix[2] = static_cast<unsigned char>(n >> 16);
-    prefix[3] = static_cast<unsigned char>(n >> 24);
+    StoreLE32(prefix, static_cast<uint32_t>(len));
     int payloadLimit = len / 5 >= kMinPayloadLimitMs ? len / 5 : kMinPayloadLimitMs;
     if (!m_pHandle || m_pHandle->SendAll(reinterpret_cast<const char*>(prefix), 4, kLengthSendLimitMs) != 4 ||
         m_pHandle->SendAll(data, len, payloadLimit) != len) {
@@ -243,9 +245,7 @@ int VEZClient::RecvAllData(char** reply, int* replyLen)
         m_bConnected = false;
         return 0;
     }
-    int32_t n = static_cast<int32_t>(static_cast<uint32_t>(prefix[0]) | (static_cast<uint32_t>(prefix[1]) << 8) |
-                                     (static_cast<uint32_t>(prefix[2]) << 16) |
-                                     (static_cast<uint32_t>(prefix[3]) << 24));
+    int32_t n = static_cast<int32_t>(LoadLE32(prefix));
     *replyLen = n;
     // A negative or absurd length is a broken or hostile peer: refuse it before
     // allocating anything.
