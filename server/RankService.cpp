@@ -381,10 +381,8 @@ void CRankService::AppendEntries(const std::vector<CRankBoard::Item>& items, int
 std::vector<unsigned char> CRankService::TopList(const unsigned char* body, int len, int* code)
 {
     SPointSearchNtoMParam p;
-    if (!RP_DecodeNtoMParam(body, len, p) || !IsValidKey(body + 64, RP_RANKKEY_LEN))
-        return CodeReply(RANK_CMD_SEARCH_MULTI_POINTS, SRV_CODE_BAD_REQUEST, code);
     int32_t gameId = 0, flag = 0;
-    int c = CheckHead(body, &gameId, &flag);
+    int c = OpenBoardRequest(RP_DecodeNtoMParam, body, len, 64, p, &gameId, &flag);
     if (c != SRV_CODE_OK)
         return CodeReply(RANK_CMD_SEARCH_MULTI_POINTS, c, code);
     if (p.first < 1 || p.last < p.first || static_cast<int64_t>(p.last) - p.first >= RANK_MAX_LIST)
@@ -404,10 +402,8 @@ std::vector<unsigned char> CRankService::TopList(const unsigned char* body, int 
 std::vector<unsigned char> CRankService::NearBy(const unsigned char* body, int len, int* code)
 {
     SPointSearchNearByParam p;
-    if (!RP_DecodeNearByParam(body, len, p) || !IsValidKey(body + 60, RP_RANKKEY_LEN))
-        return CodeReply(RANK_CMD_SEARCH_USER_NEARBY, SRV_CODE_BAD_REQUEST, code);
     int32_t gameId = 0, flag = 0;
-    int c = CheckHead(body, &gameId, &flag);
+    int c = OpenBoardRequest(RP_DecodeNearByParam, body, len, 60, p, &gameId, &flag);
     if (c != SRV_CODE_OK)
         return CodeReply(RANK_CMD_SEARCH_USER_NEARBY, c, code);
     if (p.count <= 0 || p.count % 2 == 0 || p.count > RANK_MAX_LIST)
@@ -438,10 +434,8 @@ std::vector<unsigned char> CRankService::NearBy(const unsigned char* body, int l
 std::vector<unsigned char> CRankService::RankOnce(const unsigned char* body, int len, int* code)
 {
     SRankParam p;
-    if (!RP_DecodeRankParam(body, len, p) || !IsValidKey(body + 60, RP_RANKKEY_LEN))
-        return CodeReply(RANK_CMD_SEARCH_RANK_ONCE, SRV_CODE_BAD_REQUEST, code);
     int32_t gameId = 0, flag = 0;
-    int c = CheckHead(body, &gameId, &flag);
+    int c = OpenBoardRequest(RP_DecodeRankParam, body, len, 60, p, &gameId, &flag);
     if (c != SRV_CODE_OK)
         return CodeReply(RANK_CMD_SEARCH_RANK_ONCE, c, code);
     SRankResult r{0, 0, 0};

@@ -60,6 +60,16 @@ private:
 
     // Checks the device id field and that the game flag belongs to it; a server code.
     int CheckHead(const unsigned char* body, int32_t* gameId, int32_t* flag) const;
+    // The opening of a board request: decodes it, checks the key field at `keyAt` and the
+    // head. A server code.
+    template <class P>
+    int OpenBoardRequest(bool (*decode)(const unsigned char*, int, P&), const unsigned char* body, int len,
+                         int keyAt, P& p, int32_t* gameId, int32_t* flag) const
+    {
+        if (!decode(body, len, p) || !IsValidKey(body + keyAt, RP_RANKKEY_LEN))
+            return SRV_CODE_BAD_REQUEST;
+        return CheckHead(body, gameId, flag);
+    }
     CRankBoard* FindBoard(int32_t gameId, const std::string& key) const;
     void AppendEntries(const std::vector<CRankBoard::Item>& items, int32_t self, std::vector<unsigned char>& body) const;
     int32_t NewFlag();

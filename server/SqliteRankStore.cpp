@@ -44,6 +44,50 @@ private:
     bool m_open;
 };
 
+void BindText(sqlite3_stmt* s, int index, const std::string& text)
+{
+    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// The insert-user and put-score statements, reset and bound in column order.
+void BindUser(sqlite3_stmt* s, const StoredUser& u)
+{
+    sqlite3_reset(s);
+    sqlite3_bind_int(s, 1, u.flag);
+    sqlite3_bind_int(s, 2, u.gameId);
+    BindText(s, 3, u.devId);
+    BindText(s, 4, u.name);
+}
+
+void BindScore(sqlite3_stmt* s, const StoredScore& sc)
+{
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, sc.board);
+    sqlite3_bind_int(s, 2, sc.flag);
+    sqlite3_bind_int(s, 3, sc.value);
+    sqlite3_bind_int64(s, 4, sc.seq);
+}
+
+// A text column, "" for NULL; assigned into a kept string, it reuses that string's room.
+const char* ColumnText(sqlite3_stmt* s, int column)
+{
+    const unsigned char* t = sqlite3_column_text(s, column);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+// Hands every row of a prepared query to `row`, then finalizes it; true when all were read.
+template <class F>
+bool EachRow(sqlite3_stmt* s, F row)
+{
+    if (!s)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        row(s);
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE;
+}
+
 }  // namespace
 
 CSqliteRankStore::CSqliteRankStore()
@@ -93,6 +137,17 @@ sqlite3_stmt* CSqliteRankStore::Prepare(const char* sql)
     return s;
 }
 
+bool CSqliteRankStore::Run(sqlite3_stmt* s, const char* what)
+{
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) {
+        LogError(what);
+        return false;
+    }
+    return true;
+}
+
 bool CSqliteRankStore::Open(const std::string& path, bool fullSync, std::string* error)
 {
     Close();
@@ -129,53 +184,31 @@ bool CSqliteRankStore::Load(const std::function<void(const StoredBoard&)>& board
                             const std::function<void(const StoredScore&)>& score,
                             const std::function<void(const StoredUser&)>& user)
 {
-    sqlite3_stmt* s = Prepare("SELECT id, game_id, key, ord FROM boards");
-    if (!s)
-        return false;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    bool ok = EachRow(Prepare("SELECT id, game_id, key, ord FROM boards"), [&](sqlite3_stmt* s) {
         StoredBoard b;
         b.id = sqlite3_column_int64(s, 0);
         b.gameId = sqlite3_column_int(s, 1);
-        const unsigned char* k = sqlite3_column_text(s, 2);
-        b.key = k ? reinterpret_cast<const char*>(k) : "";
+        b.key = ColumnText(s, 2);
         b.order = static_cast<char>(sqlite3_column_int(s, 3));
         board(b);
-    }
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE)
-        return false;
-
-    s = Prepare("SELECT board, flag, value, seq FROM scores");
-    if (!s)
-        return false;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    });
+    ok = ok && EachRow(Prepare("SELECT board, flag, value, seq FROM scores"), [&](sqlite3_stmt* s) {
         StoredScore sc;
         sc.board = sqlite3_column_int64(s, 0);
         sc.flag = sqlite3_column_int(s, 1);
         sc.value = sqlite3_column_int(s, 2);
         sc.seq = sqlite3_column_int64(s, 3);
         score(sc);
-    }
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE)
-        return false;
-
-    s = Prepare("SELECT flag, game_id, device, name FROM users");
-    if (!s)
-        return false;
+    });
     StoredUser u;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    ok = ok && EachRow(Prepare("SELECT flag, game_id, device, name FROM users"), [&](sqlite3_stmt* s) {
         u.flag = sqlite3_column_int(s, 0);
         u.gameId = sqlite3_column_int(s, 1);
-        const unsigned char* d = sqlite3_column_text(s, 2);
-        const unsigned char* n = sqlite3_column_text(s, 3);
-        u.devId = d ? reinterpret_cast<const char*>(d) : "";
-        u.name = n ? reinterpret_cast<const char*>(n) : "";
+        u.devId = ColumnText(s, 2);
+        u.name = ColumnText(s, 3);
         user(u);
-    }
-    sqlite3_finalize(s);
-    return rc == SQLITE_DONE;
+    });
+    return ok;
 }
 
 bool CSqliteRankStore::CountRows(size_t* users, size_t* scores)
@@ -198,7 +231,7 @@ int64_t CSqliteRankStore::FindUser(int32_t gameId, const std::string& devId)
 {
     sqlite3_reset(m_findUser);
     sqlite3_bind_int(m_findUser, 1, gameId);
-    sqlite3_bind_text(m_findUser, 2, devId.data(), static_cast<int>(devId.size()), SQLITE_TRANSIENT);
+    BindText(m_findUser, 2, devId);
     int rc = sqlite3_step(m_findUser);
     int64_t flag = 0;
     if (rc == SQLITE_ROW)
@@ -213,46 +246,26 @@ int64_t CSqliteRankStore::FindUser(int32_t gameId, const std::string& devId)
 
 bool CSqliteRankStore::InsertUser(const StoredUser& user)
 {
-    sqlite3_reset(m_insertUser);
-    sqlite3_bind_int(m_insertUser, 1, user.flag);
-    sqlite3_bind_int(m_insertUser, 2, user.gameId);
-    sqlite3_bind_text(m_insertUser, 3, user.devId.data(), static_cast<int>(user.devId.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(m_insertUser, 4, user.name.data(), static_cast<int>(user.name.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(m_insertUser);
-    sqlite3_reset(m_insertUser);
-    if (rc != SQLITE_DONE) {
-        LogError("insert user");
-        return false;
-    }
-    return true;
+    BindUser(m_insertUser, user);
+    return Run(m_insertUser, "insert user");
 }
 
 bool CSqliteRankStore::UpdateName(int32_t flag, const std::string& name)
 {
     sqlite3_reset(m_updateName);
     sqlite3_bind_int(m_updateName, 1, flag);
-    sqlite3_bind_text(m_updateName, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(m_updateName);
-    sqlite3_reset(m_updateName);
-    if (rc != SQLITE_DONE) {
-        LogError("update name");
-        return false;
-    }
-    return true;
+    BindText(m_updateName, 2, name);
+    return Run(m_updateName, "update name");
 }
 
 bool CSqliteRankStore::InsertBoard(StoredBoard& board)
 {
     sqlite3_reset(m_insertBoard);
     sqlite3_bind_int(m_insertBoard, 1, board.gameId);
-    sqlite3_bind_text(m_insertBoard, 2, board.key.data(), static_cast<int>(board.key.size()), SQLITE_TRANSIENT);
+    BindText(m_insertBoard, 2, board.key);
     sqlite3_bind_int(m_insertBoard, 3, board.order);
-    int rc = sqlite3_step(m_insertBoard);
-    sqlite3_reset(m_insertBoard);
-    if (rc != SQLITE_DONE) {
-        LogError("insert board");
+    if (!Run(m_insertBoard, "insert board"))
         return false;
-    }
     board.id = sqlite3_last_insert_rowid(m_db);
     return true;
 }
@@ -267,17 +280,9 @@ bool CSqliteRankStore::PutScores(const std::vector<StoredScore>& scores)
         return false;
     }
     for (const StoredScore& sc : scores) {
-        sqlite3_reset(m_putScore);
-        sqlite3_bind_int64(m_putScore, 1, sc.board);
-        sqlite3_bind_int(m_putScore, 2, sc.flag);
-        sqlite3_bind_int(m_putScore, 3, sc.value);
-        sqlite3_bind_int64(m_putScore, 4, sc.seq);
-        int rc = sqlite3_step(m_putScore);
-        sqlite3_reset(m_putScore);
-        if (rc != SQLITE_DONE) {
-            LogError("put score");
+        BindScore(m_putScore, sc);
+        if (!Run(m_putScore, "put score"))
             return false;
-        }
     }
     if (!tx.Commit()) {
         LogError("commit");
@@ -292,30 +297,14 @@ bool CSqliteRankStore::BulkInsert(const std::vector<StoredUser>& users, const st
     if (!tx.ok())
         return false;
     for (const StoredUser& u : users) {
-        sqlite3_reset(m_insertUser);
-        sqlite3_bind_int(m_insertUser, 1, u.flag);
-        sqlite3_bind_int(m_insertUser, 2, u.gameId);
-        sqlite3_bind_text(m_insertUser, 3, u.devId.data(), static_cast<int>(u.devId.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(m_insertUser, 4, u.name.data(), static_cast<int>(u.name.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(m_insertUser) != SQLITE_DONE) {
-            LogError("seed user");
-            sqlite3_reset(m_insertUser);
+        BindUser(m_insertUser, u);
+        if (!Run(m_insertUser, "seed user"))
             return false;
-        }
     }
-    sqlite3_reset(m_insertUser);
     for (const StoredScore& sc : scores) {
-        sqlite3_reset(m_putScore);
-        sqlite3_bind_int64(m_putScore, 1, sc.board);
-        sqlite3_bind_int(m_putScore, 2, sc.flag);
-        sqlite3_bind_int(m_putScore, 3, sc.value);
-        sqlite3_bind_int64(m_putScore, 4, sc.seq);
-        if (sqlite3_step(m_putScore) != SQLITE_DONE) {
-            LogError("seed score");
-            sqlite3_reset(m_putScore);
+        BindScore(m_putScore, sc);
+        if (!Run(m_putScore, "seed score"))
             return false;
-        }
     }
-    sqlite3_reset(m_putScore);
     return tx.Commit();
 }

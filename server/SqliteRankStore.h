@@ -33,6 +33,8 @@ public:
 private:
     bool Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
+    // Steps a bound write statement once and resets it; false, logged as `what`, unless done.
+    bool Run(sqlite3_stmt* s, const char* what);
     void LogError(const char* what);
 
     sqlite3* m_db;
