@@ -1,12 +1,6 @@
 // Shared set-up of the board scene tests.
 #include "BoardSceneFixture.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "Board/BoardHooks.h"
 #include "Board/ClassicPicker.h"
 #include "Board/Rules/BoardSave.h"
@@ -14,6 +8,7 @@
 #include "Gold/MyUserHelper.h"
 #include "PubFunc/PUB_Function.h"
 #include "Shell/LangDict.h"
+#include "TestFiles.h"
 #include "ui/Widget.h"
 #include "ze.h"
 
@@ -27,25 +22,15 @@ std::string boardText(const std::vector<int>& cells) {
 
 void BoardSceneTest::SetUpTestSuite() {
     if (!s_dir.empty()) return;
-    char tmpl[] = "/tmp/zolt-board-XXXXXX";
-    s_dir = mkdtemp(tmpl);
-    ze::FileUtils* fu = ze::FileUtils::getInstance();
-    fu->setResourceRoot(std::string(ZOLT_RES_DIR));
-    fu->setSearchPaths({"res-zolt/", "res-zolt/en/", "res-zolt/pub/", "PublicRes/en/", "PublicRes/pub/"});
-    fu->setWritablePath(s_dir);
-    ASSERT_TRUE(ze::Settings::getInstance()->open(s_dir));
-    ze::AudioEngine::setInstance(std::unique_ptr<ze::AudioEngine>(new ze::RecordingAudio()));
+    s_dir = zt::makeTempDir("zolt-board");
+    ASSERT_TRUE(zt::openWorld(s_dir));
     ze::Language::setOverride(0);
     initAppLangDict();
 }
 
 void BoardSceneTest::SetUp() {
-    ze::Director::reset();
-    ze::Director::getInstance()->setDesignResolutionSize(720, 1280, ze::ResolutionPolicy::EXACT_FIT);
+    zt::resetScenes(s_dir);
     ze::Settings* st = ze::Settings::getInstance();
-    for (const std::string& k : st->keys()) st->deleteValueForKey(k);
-    for (const GAME_SET* m : {&GAME_SET_MODE_44, &GAME_SET_MODE_44S, &GAME_SET_MODE_55})
-        unlink((s_dir + "/" + m->gameKey + ".data").c_str());
     // A player who has scored before: no guide on the first visit unless a test wants it.
     st->setIntegerForKey(GAME_SET_MODE_55.keyBestScore, 1);
     // Item buttons already known: no pulsing unless a test wants it.
@@ -55,18 +40,13 @@ void BoardSceneTest::SetUp() {
     BoardHooks::resetDefaults();
     Is_OpenSound = true;
     PUB_SeedRand(7);
-    m_log = new ze::LogCapture();
+    startLog();
 }
 
 void BoardSceneTest::TearDown() {
     ze::Director::reset();
-    delete m_log;
-    m_log = nullptr;
+    stopLog();
     BoardHooks::resetDefaults();
-}
-
-void BoardSceneTest::frames(int n) {
-    for (int i = 0; i < n; ++i) ze::Director::getInstance()->mainLoop(1.0 / 60);
 }
 
 void BoardSceneTest::writeSave(const GAME_SET& mode, const std::string& position, int score, const std::string& pre,
@@ -86,12 +66,7 @@ NZoltScene* BoardSceneTest::open(const GAME_SET& mode) {
     ze::Scene* scene = NZoltScene::createScene();
     EXPECT_NE(scene, nullptr);
     if (!scene) return nullptr;
-    ze::Director* d = ze::Director::getInstance();
-    if (d->getRunningScene())
-        d->replaceScene(scene);
-    else
-        d->runWithScene(scene);
-    frames(1);
+    run(scene);
     m_board = NZoltScene::getInstance();
     return m_board;
 }
@@ -102,22 +77,6 @@ void BoardSceneTest::swipe(float dx, float dy, float x, float y) {
     for (int i = 1; i <= 3; ++i) ev->dispatchTouchMoved(1, ze::Vec2(x + dx * i / 3, y + dy * i / 3));
     ev->dispatchTouchEnded(1, ze::Vec2(x + dx, y + dy));
     frames(1);
-}
-
-void BoardSceneTest::tapAt(float x, float y) {
-    ze::EventDispatcher* ev = ze::Director::getInstance()->getEventDispatcher();
-    ev->dispatchTouchBegan(2, ze::Vec2(x, y));
-    ev->dispatchTouchEnded(2, ze::Vec2(x, y));
-    frames(1);
-}
-
-bool BoardSceneTest::tapWidget(const std::string& name) {
-    ze::Node* n = ze::Driver::findFrontMost(name, true);
-    if (!n) return false;
-    const ze::Size& cs = n->getContentSize();
-    ze::Vec2 c = n->convertToWorldSpace(ze::Vec2(cs.width / 2, cs.height / 2));
-    tapAt(c.x, c.y);
-    return true;
 }
 
 std::string BoardSceneTest::tilesText() const {
@@ -138,8 +97,5 @@ int BoardSceneTest::tileCount() const {
 }
 
 std::string BoardSceneTest::readSaveFile(const GAME_SET& mode) const {
-    std::ifstream in(s_dir + "/" + mode.gameKey + ".data", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return zt::readFile(s_dir + "/" + mode.gameKey + ".data");
 }

@@ -10,16 +10,14 @@
 #include "Board/NZoltScene.h"
 #include "Shell/GameDefine.h"
 #include "driver/Driver.h"
-#include "platform/Log.h"
+#include "HeadlessSceneTest.h"
 
-class BoardSceneTest : public ::testing::Test {
+class BoardSceneTest : public zt::HeadlessSceneTest {
 protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
 
-    void frames(int n = 1);
-    void seconds(float s) { frames(int(s * 60 + 0.5f)); }
     // Writes a saved game of the mode holding this board text (and score, previous position and
     // target index), so that opening the mode resumes it.
     void writeSave(const GAME_SET& mode, const std::string& position, int score = 0, const std::string& pre = "",
@@ -28,17 +26,14 @@ protected:
     NZoltScene* open(const GAME_SET& mode);
     void swipe(float dx, float dy, float x = 360, float y = 450);
     // A touch down and up on the centre of the widget named `name`, wherever it is on screen.
-    bool tapWidget(const std::string& name);
-    void tapAt(float x, float y);
+    bool tapWidget(const std::string& name) { return tapName(name); }
     // The board as a text (value index per cell, -1 empty) read from the tiles on screen.
     std::string tilesText() const;
     int tileCount() const;
-    bool toasted(const std::string& text) const { return m_log->contains("showHint=" + text); }
     std::string readSaveFile(const GAME_SET& mode) const;
 
     static std::string s_dir;
     NZoltScene* m_board = nullptr;
-    ze::LogCapture* m_log = nullptr;
 };
 
 // Cells of a board text, in array order.

@@ -2,11 +2,7 @@
 // through pipes; its JSON answers, screenshots, settings file and exit codes are checked.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <SDL_image.h>
 #include <rapidjson/document.h>
@@ -16,69 +12,28 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+#include "TestFiles.h"
+#include "ZoltProcess.h"
+
 namespace {
 
-std::string makeTempDir() {
-    char tmpl[] = "/tmp/zolt-e2e-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct RunResult {
-    int code = -1;
-    std::string out, err;
-    std::vector<std::string> lines() const {
-        std::vector<std::string> v;
-        std::istringstream in(out);
-        std::string l;
-        while (std::getline(in, l)) v.push_back(l);
-        return v;
-    }
-};
+using zt::readFile;
+using zt::RunResult;
 
 // Runs zolt with the arguments; the script (if any) goes through --script.
 RunResult runZolt(const std::string& dir, std::vector<std::string> args, const std::string& script = "") {
-    RunResult r;
     if (!script.empty()) {
-        std::ofstream(dir + "/script.txt") << script;
+        zt::writeFile(dir + "/script.txt", script);
         args.push_back("--script");
         args.push_back(dir + "/script.txt");
     }
-    std::string outPath = dir + "/stdout.txt", errPath = dir + "/stderr.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        std::string bin = ZOLT_BIN;
-        argv.push_back(&bin[0]);
-        for (auto& a : args) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
-    return r;
+    args.insert(args.begin(), ZOLT_BIN);
+    return zt::runToFiles(args, dir + "/stdout.txt", dir + "/stderr.txt");
 }
 
 std::vector<std::string> headless(const std::string& dir, const std::string& lang) {
@@ -167,9 +122,9 @@ bool latinOnly(const std::string& t) {
 
 class E2eTest : public ::testing::Test {
 protected:
-    void SetUp() override { dir = makeTempDir(); ASSERT_FALSE(dir.empty()); }
+    void SetUp() override { dir = zt::makeTempDir("zolt-e2e"); ASSERT_FALSE(dir.empty()); }
     void TearDown() override {
-        if (!HasFailure()) (void)std::system(("rm -rf '" + dir + "'").c_str());
+        if (!HasFailure()) zt::removeTree(dir);
         else std::fprintf(stderr, "kept %s\n", dir.c_str());
     }
     std::string dir;
@@ -269,33 +224,17 @@ TEST_F(E2eTest, SettingsPersistAfterQuitAndBackground) {
     std::vector<std::string> a3 = headless(dir, "en");
     a3.push_back("--ranking-server");
     a3.push_back("10.9.9.9");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd[2];
-        if (pipe(fd) != 0) _exit(1);
-        // The script: "background", then the pipe that never ends keeps the process waiting.
-        std::string s = "background\n";
-        if (write(fd[1], s.data(), s.size()) < 0) _exit(1);
-        dup2(fd[0], 0);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        std::vector<char*> argv;
-        std::string bin = ZOLT_BIN;
-        argv.push_back(&bin[0]);
-        for (auto& a : a3) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    // The script: "background", then the pipe that never ends keeps the process waiting.
+    zt::ZoltProcess z;
+    ASSERT_TRUE(z.start(ZOLT_BIN, a3));
+    z.send("background");
     std::string settingsFile = dir + "/data/settings.json";
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < until &&
            readFile(settingsFile).find("10.9.9.9") == std::string::npos) {
-        usleep(20000);
+        zt::sleepMs(20);
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    z.kill();
     EXPECT_NE(readFile(settingsFile).find("10.9.9.9"), std::string::npos);
     RunResult after = runZolt(dir, headless(dir, "en"), "settings\nquit\n");
     ASSERT_EQ(after.lines().size(), 1u);
@@ -436,57 +375,20 @@ TEST_F(E2eTest, ToastAndExitDialogOverTheSceneWithAnalyticsEvents) {
 }
 
 TEST_F(E2eTest, AnswersComeBackThroughPipesOneAtATime) {
-    int toChild[2], fromChild[2];
-    ASSERT_EQ(pipe(toChild), 0);
-    ASSERT_EQ(pipe(fromChild), 0);
-    std::vector<std::string> args = headless(dir, "en");
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 2);
-        close(toChild[1]);
-        close(fromChild[0]);
-        std::vector<char*> argv;
-        std::string bin = ZOLT_BIN;
-        argv.push_back(&bin[0]);
-        for (auto& a : args) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    auto readLine = [&](std::string* line) -> bool {
-        line->clear();
-        char c;
-        while (true) {
-            pollfd p{fromChild[0], POLLIN, 0};
-            if (poll(&p, 1, 20000) <= 0) return false;
-            if (read(fromChild[0], &c, 1) != 1) return false;
-            if (c == '\n') return true;
-            *line += c;
-        }
-    };
+    zt::ZoltProcess z;
+    ASSERT_TRUE(z.start(ZOLT_BIN, headless(dir, "en")));
+    auto readLine = [&](std::string* line) -> bool { return z.readLine(line, 20000); };
     // The answer arrives while the driver waits for its next command.
-    std::string q = "get nowhere\n";
-    ASSERT_EQ(write(toChild[1], q.data(), q.size()), (ssize_t)q.size());
+    z.send("get nowhere");
     std::string line;
     ASSERT_TRUE(readLine(&line));
     EXPECT_EQ(line, "{\"name\":\"nowhere\",\"found\":false}");
-    q = "tree\n";
-    ASSERT_EQ(write(toChild[1], q.data(), q.size()), (ssize_t)q.size());
+    z.send("tree");
     ASSERT_TRUE(readLine(&line));
     EXPECT_TRUE(parse(line)["type"].IsString());
-    q = "quit\n";
-    ASSERT_EQ(write(toChild[1], q.data(), q.size()), (ssize_t)q.size());
-    int status = 0;
-    waitpid(pid, &status, 0);
+    int status = z.quitStatus();
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    close(toChild[1]);
-    close(fromChild[0]);
 }
 
 TEST_F(E2eTest, CommandLineOptions) {

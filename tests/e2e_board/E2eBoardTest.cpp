@@ -3,94 +3,18 @@
 // lines and the saved-game file are checked along the way.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <rapidjson/document.h>
 
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include "TestFiles.h"
+#include "ZoltProcess.h"
+
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// A running `zolt --headless` with its standard input and output on pipes.
-class Zolt {
-public:
-    Zolt(const std::string& dir, const std::string& lang, int seed) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            dup2(err, 2);
-            close(in[1]);
-            close(out[0]);
-            std::string seedText = std::to_string(seed);
-            execl(ZOLT_BIN, ZOLT_BIN, "--headless", "--data-dir", dir.c_str(), "--lang", lang.c_str(), "--seed",
-                  seedText.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        m_in = fdopen(in[1], "w");
-        m_out = fdopen(out[0], "r");
-    }
-    ~Zolt() {
-        if (m_in) fclose(m_in);
-        if (m_out) fclose(m_out);
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool ok() const { return m_pid > 0 && m_in && m_out; }
-    void send(const std::string& line) {
-        fputs((line + "\n").c_str(), m_in);
-        fflush(m_in);
-    }
-    // Sends a query and parses its one-line answer.
-    rapidjson::Document ask(const std::string& line) {
-        send(line);
-        rapidjson::Document d;
-        char buf[1 << 16];
-        if (!fgets(buf, sizeof buf, m_out)) {
-            d.SetObject();
-            return d;
-        }
-        d.Parse(buf);
-        if (d.HasParseError()) d.SetObject();
-        return d;
-    }
-    // quit, then the exit code.
-    int quit() {
-        send("quit");
-        fclose(m_in);
-        m_in = nullptr;
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    FILE* m_in = nullptr;
-    FILE* m_out = nullptr;
-};
+using zt::readFile;
 
 bool found(const rapidjson::Document& d) { return d.IsObject() && d.HasMember("found") && d["found"].GetBool(); }
 
@@ -120,9 +44,9 @@ class E2eBoardTest : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(E2eBoardTest, PlayToGameOverAndBack) {
     const Mode& mode = GetParam();
-    char tmpl[] = "/tmp/zolt-e2eb-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
-    Zolt z(dir, "en", 11);
+    std::string dir = zt::makeTempDir("zolt-e2eb");
+    zt::ZoltProcess z;
+    z.start(ZOLT_BIN, zt::headlessArgs(dir, "en", 11), dir + "/stderr.txt");
     ASSERT_TRUE(z.ok());
     std::string save = dir + "/" + mode.key + ".data";
 
@@ -173,7 +97,7 @@ TEST_P(E2eBoardTest, PlayToGameOverAndBack) {
     for (int i = 0; i < 20; ++i) {
         std::string payload = savedPayload(save);
         if (payload.find(std::string("\"") + mode.positionKey + "\":\"\"") != std::string::npos) break;
-        usleep(20000);  // the writer thread runs on wall-clock time
+        zt::sleepMs(20);  // the writer thread runs on wall-clock time
     }
     std::string payload = savedPayload(save);
     rapidjson::Document doc;
@@ -210,8 +134,7 @@ TEST_P(E2eBoardTest, PlayToGameOverAndBack) {
     }
     EXPECT_EQ(cells, mode.cells);
     EXPECT_GE(tiles, 1) << position;
-    std::string cmd = "rm -rf '" + dir + "'";
-    (void)system(cmd.c_str());
+    zt::removeTree(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classic, E2eBoardTest,

@@ -5,11 +5,7 @@
 // $ZOLT_SCREENSHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <string.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,24 +13,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "CmdManager.h"
+#include "ServerProcess.h"
+#include "TestFiles.h"
+#include "ZoltProcess.h"
 
 namespace {
 
-void SleepMs(int ms) {
-    timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
-}
+using zt::ZoltProcess;
 
 std::string MakeTempDir() {
-    char tmpl[] = "/tmp/zolt-e2e-rank-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
+    std::string d = zt::makeTempDir("zolt-e2e-rank");
+    return d.empty() ? "/tmp" : d;
 }
 
 std::string ShotPath(const std::string& tmp, const std::string& name) {
@@ -45,56 +39,23 @@ std::string ShotPath(const std::string& tmp, const std::string& name) {
 // zolt-server on 127.0.0.N:6600.
 class Server {
 public:
-    ~Server() { stop(); }
     bool start(const std::string& db, const std::string& log) {
         std::mt19937 rng(static_cast<unsigned>(getpid()) * 2654435761u + static_cast<unsigned>(time(nullptr)));
         for (int attempt = 0; attempt < 12; ++attempt) {
             std::string addr = "127.0.0." + std::to_string(2 + rng() % 250);
-            if (launch(addr, db, log)) {
+            // A taken address, or a server that failed, and the next one is tried.
+            if (m_server.start(ZOLT_SERVER_BIN, {"--bind", addr, "--port", "6600", "--db", db}, log, false, 10000)) {
                 m_addr = addr;
                 return true;
             }
         }
         return false;
     }
-    void stop() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
+    void stop() { m_server.stop(SIGKILL); }
     const std::string& addr() const { return m_addr; }
 
 private:
-    bool launch(const std::string& addr, const std::string& db, const std::string& log) {
-        int out[2];
-        if (pipe(out) != 0) return false;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(out[1], 1);
-            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (fd >= 0) dup2(fd, 2);
-            close(out[0]);
-            execl(ZOLT_SERVER_BIN, ZOLT_SERVER_BIN, "--bind", addr.c_str(), "--port", "6600", "--db", db.c_str(),
-                  (char*)nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        for (int i = 0; i < 100; ++i) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char c;
-            if (read(out[0], &c, 1) != 1 || c == '\n') break;
-            line += c;
-        }
-        close(out[0]);
-        if (line.find("listening on") != std::string::npos) return true;
-        stop();  // the address is taken, or the server failed
-        return false;
-    }
-    pid_t m_pid = -1;
+    zt::ServerProcess m_server;
     std::string m_addr;
 };
 
@@ -155,99 +116,11 @@ private:
     int32_t m_viewer = 0;
 };
 
-// A running `zolt --headless`, one command at a time through pipes.
-class Zolt {
-public:
-    bool start(const std::string& dataDir, const std::string& lang, const std::string& server) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return false;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            int err = open((dataDir + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (err >= 0) dup2(err, 2);
-            close(in[1]);
-            close(out[0]);
-            execl(ZOLT_BIN, ZOLT_BIN, "--headless", "--data-dir", dataDir.c_str(), "--res-dir", ZOLT_RES_DIR,
-                  "--lang", lang.c_str(), "--seed", "11", "--ranking-server", server.c_str(), (char*)nullptr);
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        m_to = fdopen(in[1], "w");
-        m_from = fdopen(out[0], "r");
-        return m_pid > 0 && m_to && m_from;
-    }
-    ~Zolt() {
-        if (m_to) fclose(m_to);
-        if (m_from) fclose(m_from);
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    void send(const std::string& cmd) {
-        fprintf(m_to, "%s\n", cmd.c_str());
-        fflush(m_to);
-    }
-    rapidjson::Document ask(const std::string& cmd) {
-        send(cmd);
-        static char buf[1 << 20];
-        rapidjson::Document d;
-        if (!fgets(buf, sizeof buf, m_from)) {
-            d.SetObject();
-            return d;
-        }
-        d.Parse(buf);
-        if (d.HasParseError()) d.SetObject();
-        return d;
-    }
-    bool found(const std::string& name) {
-        rapidjson::Document d = ask("get " + name);
-        return d.HasMember("found") && d["found"].GetBool();
-    }
-    bool visible(const std::string& name) {
-        rapidjson::Document d = ask("get " + name);
-        return d.HasMember("visible") && d["visible"].GetBool();
-    }
-    std::string text(const std::string& name) {
-        rapidjson::Document d = ask("get " + name);
-        if (!d.HasMember("found") || !d["found"].GetBool() || !d["text"].IsString()) return "";
-        return d["text"].GetString();
-    }
-    bool tap(const std::string& name) { return ask("tap-name " + name)["found"].GetBool(); }
-    std::string setting(const std::string& key) {
-        rapidjson::Document s = ask("settings");
-        if (!s.IsObject() || !s.HasMember(key.c_str())) return "";
-        const rapidjson::Value& v = s[key.c_str()];
-        return v.IsString() ? v.GetString() : (v.IsInt() ? std::to_string(v.GetInt()) : "?");
-    }
-    // The ranking worker runs on real time while frames are game time: run frames and give it a
-    // moment, until the condition holds or the limit passes.
-    bool waitFor(const std::function<bool()>& cond, int realMs = 10000) {
-        for (int t = 0; t < realMs; t += 50) {
-            if (cond()) return true;
-            send("wait 0.05");
-            SleepMs(50);
-        }
-        return cond();
-    }
-    int quit() {
-        send("quit");
-        fclose(m_to);
-        m_to = nullptr;
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    FILE* m_to = nullptr;
-    FILE* m_from = nullptr;
-};
+// A running `zolt --headless` against a ranking server, one command at a time through pipes.
+bool StartZolt(ZoltProcess& z, const std::string& dataDir, const std::string& lang, const std::string& server) {
+    return z.start(ZOLT_BIN, zt::headlessArgs(dataDir, lang, 11, ZOLT_RES_DIR, {"--ranking-server", server}),
+                   dataDir + ".log");
+}
 
 struct Row {
     std::string name;  // "rank_item" or "rank_myItem"
@@ -264,7 +137,7 @@ const rapidjson::Value* FindNode(const rapidjson::Value& node, const char* name)
     return nullptr;
 }
 
-std::vector<Row> ListRows(Zolt& z) {
+std::vector<Row> ListRows(ZoltProcess& z) {
     std::vector<Row> rows;
     rapidjson::Document t = z.ask("tree");
     if (!t.IsObject()) return rows;
@@ -283,41 +156,26 @@ std::vector<Row> ListRows(Zolt& z) {
 }
 
 // From the start menu into a 4x4 board, through the guide on a first visit.
-void OpenClassic44(Zolt& z) {
+void OpenClassic44(ZoltProcess& z) {
     z.send("wait 0.5");
     ASSERT_TRUE(z.tap("btn_mclassic"));
     ASSERT_TRUE(z.tap("btn_m44"));
     z.send("wait 1.5");
-    for (int i = 0; i < 5 && z.visible("guide_ui"); ++i) {
-        z.send("tap 360 640");
-        z.send("wait 0.5");
-    }
+    zt::tapThroughGuide(z);
     ASSERT_FALSE(z.visible("guide_ui"));
 }
 
 // Swipes until the board is dead and the game-over screen is there; returns the final score.
-int PlayToGameOver(Zolt& z) {
+int PlayToGameOver(ZoltProcess& z) {
     std::mt19937 rng(5);
-    const char* swipes[] = {"swipe 360 560 360 300", "swipe 520 450 200 450", "swipe 200 450 520 450",
-                            "swipe 360 300 360 560"};
-    const unsigned weights[] = {45, 40, 12, 3};
-    bool over = false;
-    for (int round = 0; round < 300 && !over; ++round) {
-        for (int i = 0; i < 20; ++i) {
-            unsigned r = rng() % 100, k = 0;
-            while (r >= weights[k]) r -= weights[k++];
-            z.send(swipes[k]);
-            z.send("wait 0.12");
-        }
-        over = z.found("over_layer");
-    }
+    bool over = zt::swipeUntilGameOver(z, rng);
     EXPECT_TRUE(over) << "the board never died";
     z.send("wait 3.5");
     return std::atoi(z.text("txt_score_num").c_str());
 }
 
 // The leaderboard pushed over a fresh board, its my-rank list loaded.
-std::vector<Row> OpenLeaderboard(Zolt& z) {
+std::vector<Row> OpenLeaderboard(ZoltProcess& z) {
     EXPECT_TRUE(z.tap("btn_ranking"));
     z.send("wait 1.5");
     std::vector<Row> rows;
@@ -347,8 +205,8 @@ TEST(E2eRank, GameOverShareLeaderboardAndRenameWithAServer) {
                                              250 * (i + 1));  // 250 .. 3000
     std::string data = dir + "/data";
     {
-        Zolt z;
-        ASSERT_TRUE(z.start(data, "en", server.addr()));
+        ZoltProcess z;
+        ASSERT_TRUE(StartZolt(z, data, "en", server.addr()));
         OpenClassic44(z);
         int score = PlayToGameOver(z);
         ASSERT_GT(score, 0);
@@ -386,8 +244,8 @@ TEST(E2eRank, GameOverShareLeaderboardAndRenameWithAServer) {
     }
     {
         // The same player in Chinese.
-        Zolt z;
-        ASSERT_TRUE(z.start(data, "zh", server.addr()));
+        ZoltProcess z;
+        ASSERT_TRUE(StartZolt(z, data, "zh", server.addr()));
         z.send("wait 0.5");
         ASSERT_TRUE(z.tap("btn_mclassic"));
         ASSERT_TRUE(z.tap("btn_m44"));
@@ -398,7 +256,7 @@ TEST(E2eRank, GameOverShareLeaderboardAndRenameWithAServer) {
         z.send("screenshot " + ShotPath(dir, "rank_zh.png"));
         EXPECT_EQ(z.quit(), 0);
     }
-    if (!::testing::Test::HasFailure()) (void)std::system(("rm -rf '" + dir + "'").c_str());
+    if (!::testing::Test::HasFailure()) zt::removeTree(dir);
     else std::fprintf(stderr, "kept %s\n", dir.c_str());
 }
 
@@ -410,8 +268,8 @@ TEST(E2eRank, WithoutAServerTheGameGoesOnAndTheLeaderboardKeepsLoading) {
     std::string addr = server.addr();
     server.stop();
 
-    Zolt z;
-    ASSERT_TRUE(z.start(dir + "/data", "en", addr));
+    ZoltProcess z;
+    ASSERT_TRUE(StartZolt(z, dir + "/data", "en", addr));
     OpenClassic44(z);
     int score = PlayToGameOver(z);
     EXPECT_GT(score, 0);
@@ -435,7 +293,7 @@ TEST(E2eRank, WithoutAServerTheGameGoesOnAndTheLeaderboardKeepsLoading) {
     EXPECT_FALSE(z.found("RankPanel"));
     EXPECT_TRUE(z.found("btn_ranking"));
     EXPECT_EQ(z.quit(), 0);
-    if (!::testing::Test::HasFailure()) (void)std::system(("rm -rf '" + dir + "'").c_str());
+    if (!::testing::Test::HasFailure()) zt::removeTree(dir);
     else std::fprintf(stderr, "kept %s\n", dir.c_str());
 }
 

@@ -10,6 +10,7 @@
 #include "NetOper/CNetBestValueDB.h"
 #include "NetOper/CNetOper.h"
 #include "RankTestSupport.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
         sqlite3_close(db);
     }
-    unsigned short m_port = FreePort();
+    unsigned short m_port = zt::freeLoopbackPort();
     CRankServer m_server;
 };
 

@@ -8,6 +8,7 @@
 #include "Rank/RankScene.h"
 #include "Rank/RankService.h"
 #include "RankTestSupport.h"
+#include "TestFiles.h"
 #include "Shell/GameDefine.h"
 #include "Shell/LangDict.h"
 #include "core/Director.h"
@@ -76,7 +77,7 @@ protected:
         ze::ui::Text* t = dynamic_cast<ze::ui::Text*>(Named(name));
         return t ? t->getString() : "<none>";
     }
-    unsigned short m_port = FreePort();
+    unsigned short m_port = zt::freeLoopbackPort();
     CRankServer m_server;
     ze::Scene* m_base = nullptr;
     ze::Scene* m_scene = nullptr;

@@ -5,6 +5,7 @@
 #include "NetOper/CGameBaseInfo.h"
 #include "NetOper/CNetOper.h"
 #include "RankTestSupport.h"
+#include "TestFiles.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(WaitIdle());
         ASSERT_NE(CGameBaseInfo::GetGameFlag(), 0);
     }
-    unsigned short m_port = FreePort();
+    unsigned short m_port = zt::freeLoopbackPort();
     CRankServer m_server;
 };
 

@@ -1,17 +1,8 @@
 // Shared pieces of the ranking tests.
 #include "RankTestSupport.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -19,91 +10,26 @@
 
 #include "BaseHelperAndroid/BaseHelperAndroid.h"
 #include "CmdManager.h"
+#include "HeadlessSceneTest.h"
 #include "NetOper/CGameBaseInfo.h"
 #include "NetOper/CNetOper.h"
 #include "PubFunc/PUB_Function.h"
 #include "core/Director.h"
-#include "platform/FileUtils.h"
 #include "platform/HostMethods.h"
 #include "platform/Language.h"
 #include "platform/Settings.h"
+#include "TestFiles.h"
 
 namespace {
 
 std::mutex s_devLock;
 std::string s_devId = "rank-test-device";
 
-long long NowMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
-}
-
 }  // namespace
 
-unsigned short FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a;
-    memset(&a, 0, sizeof a);
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    unsigned short port = 0;
-    if (bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &len) == 0) port = ntohs(a.sin_port);
-    close(fd);
-    return port;
-}
-
-std::string MakeTempDir(const char* prefix) {
-    std::string t = std::string("/tmp/") + prefix + "-XXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    const char* d = mkdtemp(buf.data());
-    return d ? d : "/tmp";
-}
-
 bool CRankServer::Start(unsigned short port, const std::string& db, const std::string& log) {
-    Stop();
     m_log = log;
-    int out[2];
-    if (pipe(out) != 0) return false;
-    m_pid = fork();
-    if (m_pid == 0) {
-        dup2(out[1], 1);
-        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(fd, 2);
-        close(out[0]);
-        std::string portText = std::to_string(port);
-        execl(ZOLT_SERVER_BIN, ZOLT_SERVER_BIN, "--port", portText.c_str(), "--db", db.c_str(), "--threads", "2",
-              (char*)nullptr);
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    long long end = NowMs() + 15000;
-    while (NowMs() < end) {
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char c;
-        if (read(out[0], &c, 1) != 1 || c == '\n') break;
-        line += c;
-    }
-    close(out[0]);
-    if (line.find("listening on") == std::string::npos) {
-        Stop();
-        return false;
-    }
-    return true;
-}
-
-void CRankServer::Stop() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGKILL);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-    }
+    return m_server.start(ZOLT_SERVER_BIN, {"--port", std::to_string(port), "--db", db, "--threads", "2"}, log);
 }
 
 int CRankServer::RequestCount(int cmd) const {
@@ -136,8 +62,8 @@ void StopService() {
 }
 
 bool WaitIdle(int timeoutMs) {
-    long long end = NowMs() + timeoutMs;
-    while (NowMs() < end) {
+    int64_t end = zt::nowMs() + timeoutMs;
+    while (zt::nowMs() < end) {
         ze::Director::getInstance()->mainLoop(1.0 / 60);
         if (CNetOper::GetInstance()->PendingCount() == 0) {
             // What the worker handed to the engine thread runs in this frame.
@@ -149,9 +75,7 @@ bool WaitIdle(int timeoutMs) {
     return false;
 }
 
-void RunFrames(int n) {
-    for (int i = 0; i < n; ++i) ze::Director::getInstance()->mainLoop(1.0 / 60);
-}
+void RunFrames(int n) { zt::runFrames(n); }
 
 void SetDeviceId(const std::string& dev) {
     std::lock_guard<std::mutex> lock(s_devLock);
@@ -245,13 +169,11 @@ std::vector<std::string> CacheRows(const std::string& path) {
 }
 
 void RankWorld::SetUp() {
-    m_dir = MakeTempDir("zolt-rank");
+    m_dir = zt::makeTempDir("zolt-rank");
+    if (m_dir.empty()) m_dir = "/tmp";
     ze::Director::reset();
     ze::Language::setOverride(0);
-    ze::FileUtils* files = ze::FileUtils::getInstance();
-    files->setResourceRoot(ZOLT_RES_DIR);
-    files->setSearchPaths({"res-zolt", "res-zolt/en/", "res-zolt/pub/", "PublicRes/en/", "PublicRes/pub/"});
-    files->setWritablePath(m_dir);
+    zt::useResources(m_dir);
     ASSERT_TRUE(ze::Settings::getInstance()->open(m_dir));
     ze::HostMethods::getInstance()->clear();
     ze::HostMethods::getInstance()->registerMethod(
@@ -271,8 +193,7 @@ void RankWorld::TearDown() {
     ze::Director::reset();
     ze::Settings::getInstance()->close();
     ze::HostMethods::getInstance()->clear();
-    std::string cmd = "rm -rf '" + m_dir + "'";
-    (void)system(cmd.c_str());
+    zt::removeTree(m_dir);
 }
 
 std::string RankWorld::CachePath() const { return m_dir + "/NetBestValue.db"; }

@@ -9,24 +9,20 @@
 #include <vector>
 
 #include "RankProto.h"
-
-// A loopback port nothing listens on (bound once by the system's choice, then released).
-unsigned short FreePort();
-std::string MakeTempDir(const char* prefix);
+#include "ServerProcess.h"
 
 class CRankServer {
 public:
-    ~CRankServer() { Stop(); }
     // Starts zolt-server on the port with its store in db; waits until it listens.
     bool Start(unsigned short port, const std::string& db, const std::string& log);
-    void Stop();
-    bool Running() const { return m_pid > 0; }
+    void Stop() { m_server.stop(SIGKILL); }
+    bool Running() const { return m_server.running(); }
     // Request lines the server has logged so far for a command (0: any), one per exchange. The
     // server logs a request just after its reply, so this waits a moment first.
     int RequestCount(int cmd = 0) const;
 
 private:
-    pid_t m_pid = -1;
+    zt::ServerProcess m_server;
     std::string m_log;
 };
 

@@ -1,8 +1,6 @@
 // Shared set-up of the shell tests.
 #include "ShellFixture.h"
 
-#include <stdlib.h>
-
 #include "AppDelegate.h"
 #include "BaseHelper/ShareHelper.h"
 #include "BaseHelperAndroid/BaseHelperAndroid.h"
@@ -12,7 +10,7 @@
 #include "Shell/GameDefine.h"
 #include "Shell/LangDict.h"
 #include "Shell/StatHelper.h"
-#include "driver/Driver.h"
+#include "TestFiles.h"
 #include "ze.h"
 
 #if __has_include("Board/BoardHooks.h")
@@ -24,25 +22,15 @@ std::string ShellTest::s_dir;
 
 void ShellTest::SetUpTestSuite() {
     if (!s_dir.empty()) return;
-    char tmpl[] = "/tmp/zolt-shell-XXXXXX";
-    s_dir = mkdtemp(tmpl);
-    ze::FileUtils::getInstance()->setResourceRoot(ZOLT_RES_DIR);
-    ze::FileUtils::getInstance()->setWritablePath(s_dir);
-    ASSERT_TRUE(ze::Settings::getInstance()->open(s_dir));
-    ze::AudioEngine::setInstance(std::unique_ptr<ze::AudioEngine>(new ze::RecordingAudio()));
+    s_dir = zt::makeTempDir("zolt-shell");
+    ASSERT_TRUE(zt::openWorld(s_dir));
 }
 
 void ShellTest::SetUp() {
-    ze::Director::reset();
-    ze::Director::getInstance()->setDesignResolutionSize(720, 1280, ze::ResolutionPolicy::EXACT_FIT);
-    ze::Settings* st = ze::Settings::getInstance();
-    for (const std::string& k : st->keys()) st->deleteValueForKey(k);
-    for (const GAME_SET* m : {&GAME_SET_MODE_44, &GAME_SET_MODE_44S, &GAME_SET_MODE_55})
-        unlink((s_dir + "/" + m->gameKey + ".data").c_str());
+    zt::resetScenes(s_dir);
     ze::Clock::resetOffset();
     ze::Language::setOverride(0);
-    ze::FileUtils::getInstance()->setSearchPaths({"res-zolt/", "res-zolt/en/", "res-zolt/pub/", "PublicRes/en/",
-                                                  "PublicRes/pub/"});
+    ze::FileUtils::getInstance()->setSearchPaths(zt::resourceSearchPaths());
     CUserDefaultConfig::ResetForTests();
     MyUserHelper::ResetForTests();
     GameReputationLayer::ResetForTests();
@@ -53,8 +41,7 @@ void ShellTest::SetUp() {
 #ifdef SHELL_TEST_BOARD_HOOKS
     BoardHooks::resetDefaults();
 #endif
-    delete m_log;
-    m_log = new ze::LogCapture();
+    startLog();
     calls.clear();
     params.clear();
     edition.clear();
@@ -67,8 +54,7 @@ void ShellTest::TearDown() {
     answerShare(0);
     ze::Director::reset();
     ze::HostMethods::getInstance()->clear();
-    delete m_log;
-    m_log = nullptr;
+    stopLog();
 }
 
 void ShellTest::installHost() {
@@ -126,33 +112,6 @@ std::vector<std::string> ShellTest::labelledEvents() const {
     for (const HostCall& c : calls)
         if (c.method == "onEvent" && c.args.size() == 2) out.push_back(c.args[0].s + "|" + c.args[1].s);
     return out;
-}
-
-void ShellTest::frames(int n) {
-    for (int i = 0; i < n; ++i) ze::Director::getInstance()->mainLoop(1.0 / 60);
-}
-
-void ShellTest::run(ze::Scene* scene) {
-    ze::Director* d = ze::Director::getInstance();
-    if (d->getRunningScene()) d->replaceScene(scene);
-    else d->runWithScene(scene);
-    frames(1);
-}
-
-void ShellTest::tapAt(float x, float y) {
-    ze::EventDispatcher* ev = ze::Director::getInstance()->getEventDispatcher();
-    ev->dispatchTouchBegan(3, ze::Vec2(x, y));
-    ev->dispatchTouchEnded(3, ze::Vec2(x, y));
-    frames(1);
-}
-
-bool ShellTest::tapName(const std::string& name) {
-    ze::Node* n = ze::Driver::findFrontMost(name, true);
-    if (!n) return false;
-    const ze::Size& cs = n->getContentSize();
-    ze::Vec2 c = n->convertToWorldSpace(ze::Vec2(cs.width / 2, cs.height / 2));
-    tapAt(c.x, c.y);
-    return true;
 }
 
 void ShellTest::key(int code) {

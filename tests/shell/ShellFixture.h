@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessSceneTest.h"
 #include "platform/HostMethods.h"
-#include "platform/Log.h"
 
 namespace ze {
 class Node;
@@ -20,8 +20,9 @@ struct HostCall {
     std::vector<ze::HostValue> args;
 };
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public zt::HeadlessSceneTest {
 protected:
+    ShellTest() { m_tapTouch = 3; }
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
@@ -33,16 +34,9 @@ protected:
     // "event|label" of every two-text analytics event, in order.
     std::vector<std::string> labelledEvents() const;
 
-    void frames(int n = 1);
-    void seconds(float s) { frames(int(s * 60 + 0.5f)); }
-    void run(ze::Scene* scene);
-    void tapAt(float x, float y);
-    // Taps the centre of the front-most visible node with that name; false when there is none.
-    bool tapName(const std::string& name);
     void key(int code);
     // The host answers the open share menu (1 shared, 0 cancelled).
     void answerShare(int choice);
-    bool toasted(const std::string& text) const { return m_log->contains("showHint=" + text); }
     int gold() const;
 
     static std::string s_dir;
@@ -50,5 +44,4 @@ protected:
     std::map<std::string, std::string> params;
     std::string edition;
     int shareMenuAnswer = 1;
-    ze::LogCapture* m_log = nullptr;
 };

@@ -1,0 +1,38 @@
+// One zolt-server process, started and waited for until it says on stdout that it listens.
+#pragma once
+#include <signal.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace zt {
+
+class ServerProcess {
+public:
+    ServerProcess() = default;
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    ~ServerProcess() { stop(SIGKILL); }
+
+    // Starts `bin args...` with stderr in the log file (appended, or truncated first) and waits up
+    // to timeoutMs for its "zolt-server listening on HOST:PORT" line. A server that says anything
+    // else, or nothing, is killed and false returned.
+    bool start(const std::string& bin, const std::vector<std::string>& args, const std::string& log,
+               bool truncateLog = false, int timeoutMs = 15000);
+    // Sends the signal and waits; the raw wait status, or -1 when none was running.
+    int stop(int sig = SIGKILL);
+    bool running() const { return m_pid > 0; }
+    bool alive() const { return m_pid > 0 && ::kill(m_pid, 0) == 0; }
+    // The port from the listening line (the one asked for, or the system's choice for --port 0).
+    unsigned short port() const { return m_port; }
+    // The first line it printed.
+    const std::string& banner() const { return m_banner; }
+
+private:
+    pid_t m_pid = -1;
+    unsigned short m_port = 0;
+    std::string m_banner;
+};
+
+}  // namespace zt
