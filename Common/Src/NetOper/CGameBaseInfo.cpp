@@ -29,6 +29,15 @@ void CopyText(char* dst, size_t size, const char* src) {
     snprintf(dst, size, "%s", src ? src : "");
 }
 
+// The board part shared by the three rank queries; the name goes in with at most nameSize-1 bytes.
+template <typename T>
+void FillRankQuery(T& q, int mode, int sub, const char* board, size_t nameSize) {
+    q.mode = mode;
+    q.sub = sub;
+    CopyText(q.board, sizeof q.board, board);
+    CopyText(q.userName, nameSize, CGameBaseInfo::GetMemoryUserName().c_str());
+}
+
 }  // namespace
 
 void CGameBaseInfo::Start(const char* address, unsigned short port, int gameId) {
@@ -145,10 +154,7 @@ int CGameBaseInfo::SendCmdForSetBestValue(_best_value* values, int count) {
 int CGameBaseInfo::SendCmdForGetMyRank(int mode, int sub, int count, const char* board) {
     _net_oper_cmd cmd;
     FillHead(cmd, NET_OPER_GET_MYRANK);
-    cmd.myRank.mode = mode;
-    cmd.myRank.sub = sub;
-    CopyText(cmd.myRank.board, sizeof cmd.myRank.board, board);
-    CopyText(cmd.myRank.userName, sizeof cmd.myRank.userName, GetMemoryUserName().c_str());
+    FillRankQuery(cmd.myRank, mode, sub, board, sizeof cmd.myRank.userName);
     cmd.myRank.count = count;
     return Dispatch(cmd);
 }
@@ -156,10 +162,7 @@ int CGameBaseInfo::SendCmdForGetMyRank(int mode, int sub, int count, const char*
 int CGameBaseInfo::SendCmdForGetTotalRank(int mode, int sub, int last, const char* board) {
     _net_oper_cmd cmd;
     FillHead(cmd, NET_OPER_GET_TOTALRANK);
-    cmd.totalRank.mode = mode;
-    cmd.totalRank.sub = sub;
-    CopyText(cmd.totalRank.board, sizeof cmd.totalRank.board, board);
-    CopyText(cmd.totalRank.userName, NET_NEWNAME_LEN, GetMemoryUserName().c_str());
+    FillRankQuery(cmd.totalRank, mode, sub, board, NET_NEWNAME_LEN);
     cmd.totalRank.last = last;
     return Dispatch(cmd);
 }
@@ -168,10 +171,7 @@ int CGameBaseInfo::SendCmdForGetScoreRank(int mode, int sub, int score, char ord
     if (GetGameFlag() == 0) return -1;
     _net_oper_cmd cmd;
     FillHead(cmd, NET_OPER_GET_SCORERANK);
-    cmd.scoreRank.mode = mode;
-    cmd.scoreRank.sub = sub;
-    CopyText(cmd.scoreRank.board, sizeof cmd.scoreRank.board, board);
-    CopyText(cmd.scoreRank.userName, sizeof cmd.scoreRank.userName, GetMemoryUserName().c_str());
+    FillRankQuery(cmd.scoreRank, mode, sub, board, sizeof cmd.scoreRank.userName);
     cmd.scoreRank.order = order;
     cmd.scoreRank.score = score;
     CNetOper::GetInstance()->PushCmd(cmd);

@@ -25,12 +25,27 @@ void MakeRankKey(char* out, int mode, int sub, const char* board) {
     memcpy(out, full, strnlen(full, RP_RANKKEY_LEN - 1));
 }
 
+// The request head: the facade's game id, the record's flag and device id.
+template <typename T>
+void SetRequestHead(T& p, const _cmd_head& head) {
+    p.gameId = CGameBaseInfo::GetGameId();
+    p.gameFlag = head.gameFlag;
+    memset(p.devId, 0, sizeof p.devId);
+    snprintf(p.devId, sizeof p.devId, "%s", head.devId);
+}
+
+// A fixed-layout request: zeroed, then its head.
 template <typename T>
 void FillRequestHead(T& p, const _cmd_head& head) {
     memset(&p, 0, sizeof p);
-    p.gameId = CGameBaseInfo::GetGameId();
-    p.gameFlag = head.gameFlag;
-    snprintf(p.devId, sizeof p.devId, "%s", head.devId);
+    SetRequestHead(p, head);
+}
+
+// A board query: its head and the key of the record's board.
+template <typename T, typename C>
+void FillBoardRequest(T& p, const C& cmd) {
+    FillRequestHead(p, cmd.head);
+    MakeRankKey(p.rankKey, cmd.mode, cmd.sub, cmd.board);
 }
 
 _cmd_res_rank ToResult(int kind, const SRankEntry& e) {
@@ -110,6 +125,12 @@ void CNetOper::Handle(const _net_oper_cmd& cmd) {
     }
 }
 
+void CNetOper::AppendResults(std::list<_cmd_res_rank>& list, int kind, const std::vector<SRankEntry>& entries) {
+    if (entries.empty()) return;
+    std::lock_guard<std::mutex> lock(m_resultsLock);
+    for (const SRankEntry& e : entries) list.push_back(ToResult(kind, e));
+}
+
 void CNetOper::GetGameID(int kind, const _cmd_get_game_id& cmd) {
     SUserCreateParam p;
     memset(&p, 0, sizeof p);
@@ -139,35 +160,29 @@ void CNetOper::ModifyUserName(int kind, const _cmd_modify_username& cmd) {
 void CNetOper::GetMyRank(int kind, const _cmd_get_myrank& cmd) {
     if (!m_pCmdManager) return;
     SPointSearchNearByParam p;
-    FillRequestHead(p, cmd.head);
+    FillBoardRequest(p, cmd);
     p.count = cmd.count;
-    MakeRankKey(p.rankKey, cmd.mode, cmd.sub, cmd.board);
     std::vector<SPointSearchNearByResult> entries;
     if (m_pCmdManager->SearchUserNearByPoints(p, entries) != 0) return;
-    std::lock_guard<std::mutex> lock(m_resultsLock);
-    for (const SRankEntry& e : entries) m_myRankList.push_back(ToResult(kind, e));
+    AppendResults(m_myRankList, kind, entries);
 }
 
 void CNetOper::GetTotalRank(int kind, const _cmd_get_totalrank& cmd) {
     if (!m_pCmdManager) return;
     SPointSearchNtoMParam p;
-    FillRequestHead(p, cmd.head);
+    FillBoardRequest(p, cmd);
     p.first = 1;
     p.last = cmd.last;
-    MakeRankKey(p.rankKey, cmd.mode, cmd.sub, cmd.board);
     std::vector<SPointSearchNtoMResult> entries;
     m_pCmdManager->SearchMultiPoints(p, entries);  // a failed exchange appends nothing
-    if (entries.empty()) return;
-    std::lock_guard<std::mutex> lock(m_resultsLock);
-    for (const SRankEntry& e : entries) m_totalRankList.push_back(ToResult(kind, e));
+    AppendResults(m_totalRankList, kind, entries);
 }
 
 void CNetOper::GetScoreRank(int kind, const _cmd_get_mycrank& cmd) {
     if (!m_pCmdManager) return;
     SRankParam p;
-    FillRequestHead(p, cmd.head);
+    FillBoardRequest(p, cmd);
     p.score = cmd.score;
-    MakeRankKey(p.rankKey, cmd.mode, cmd.sub, cmd.board);
     SRankResult r{0, 0, 0};
     if (m_pCmdManager->SearchRankOnce(p, r) != 0) return;
     std::lock_guard<std::mutex> lock(m_resultsLock);
@@ -177,11 +192,8 @@ void CNetOper::GetScoreRank(int kind, const _cmd_get_mycrank& cmd) {
 
 void CNetOper::SetBestValue(int kind, const _cmd_set_bestvalue& cmd) {
     CNetBestValueDB cache(m_cachePath);
-    SPointSetParam p;
-    p.gameId = CGameBaseInfo::GetGameId();
-    memset(p.devId, 0, sizeof p.devId);
-    snprintf(p.devId, sizeof p.devId, "%s", cmd.head.devId);
-    p.gameFlag = cmd.head.gameFlag;
+    SPointSetParam p;  // holds a vector: its head is set field by field
+    SetRequestHead(p, cmd.head);
     int count = cmd.count < 0 ? 0 : (cmd.count > NET_MAX_BEST_VALUES ? NET_MAX_BEST_VALUES : cmd.count);
     for (int i = 0; i < count; ++i) {
         const _cmd_best_slot& s = cmd.slots[i];

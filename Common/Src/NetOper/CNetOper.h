@@ -6,10 +6,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "NetOper/NetOperCmd.h"
 
 class ICmdManager;
+struct SRankEntry;
 
 class CNetOper {
 public:
@@ -55,6 +57,8 @@ private:
     CNetOper(const CNetOper&) = delete;
     CNetOper& operator=(const CNetOper&) = delete;
     void Handle(const _net_oper_cmd& cmd);
+    // Appends the entries of a list answer to one of the result lists under its lock.
+    void AppendResults(std::list<_cmd_res_rank>& list, int kind, const std::vector<SRankEntry>& entries);
 
     ICmdManager* m_pCmdManager = nullptr;
     std::thread* m_pThread = nullptr;
