@@ -15,6 +15,7 @@
 
 #include "DesktopHost.h"
 #include "HostOverlay.h"
+#include "TestFiles.h"
 #include "backend/Backend.h"
 #include "core/Director.h"
 #include "core/Label.h"
@@ -34,23 +35,9 @@ extern "C" void Java_com_velmora_game_UserGameHelper_nativeAfterComment(void*, v
 
 namespace {
 
-std::string makeTempDir() {
-    char tmpl[] = "/tmp/zolt-host-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-}
+std::string makeTempDir() { return zt::makeTempDir("zolt-host"); }
+using zt::readFile;
+using zt::writeFile;
 
 V call(const char* cls, const char* method, const char* sig, std::vector<V> args = {}) {
     const ze::HostMethod* m = ze::HostMethods::getInstance()->find(cls, method, sig);

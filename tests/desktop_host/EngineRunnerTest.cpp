@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "HeadlessEngineSuite.h"
 #include "backend/Backend.h"
 #include "core/Director.h"
 #include "core/Event.h"
@@ -23,21 +24,9 @@ struct CountingApp : ze::Application {
     void applicationWillEnterForeground() override { ++foreground; }
 };
 
-class EngineRunnerTest : public ::testing::Test {
+class EngineRunnerTest : public zt::HeadlessEngineSuite {
 protected:
-    static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/zolt-runner-XXXXXX";
-        dataDir() = mkdtemp(tmpl);
-        ze::EngineConfig ec;
-        ec.resourceRoot = ZOLT_RES_DIR;
-        ec.dataDir = dataDir();
-        ec.headless = true;
-        ASSERT_TRUE(ze::Engine::getInstance()->setup(ec));
-    }
-    static std::string& dataDir() {
-        static std::string d;
-        return d;
-    }
+    static void SetUpTestSuite() { setUpEngine("zolt-runner", ZOLT_RES_DIR); }
     void SetUp() override {
         ze::Director::reset();
         scene = ze::Scene::create();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "DesktopHost.h"
+#include "HeadlessEngineSuite.h"
 #include "Gold/MyUserHelper.h"
 #include "Gold/UserHelper.h"
 #include "VelmoraAd.h"
@@ -16,24 +17,12 @@
 
 namespace {
 
-class OfferWallTest : public ::testing::Test {
+class OfferWallTest : public zt::HeadlessEngineSuite {
 protected:
-    static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/zolt-wall-XXXXXX";
-        dataDir() = mkdtemp(tmpl);
-        ze::EngineConfig ec;
-        ec.resourceRoot = ZOLT_RES_DIR;
-        ec.dataDir = dataDir();
-        ec.headless = true;
-        ASSERT_TRUE(ze::Engine::getInstance()->setup(ec));
-    }
+    static void SetUpTestSuite() { setUpEngine("zolt-wall", ZOLT_RES_DIR); }
     static void TearDownTestSuite() {
         ze::HostMethods::getInstance()->clear();
-        (void)std::system(("rm -rf '" + dataDir() + "'").c_str());
-    }
-    static std::string& dataDir() {
-        static std::string d;
-        return d;
+        zt::removeTree(dataDir());
     }
     void SetUp() override {
         ze::Director::reset();

@@ -11,13 +11,12 @@
 #include <unistd.h>
 
 #include "RankProto.h"
+#include "TestFiles.h"
 #include "VEZClient.h"
 
 int64_t NowMs()
 {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return zt::nowMs();
 }
 
 bool ReadExact(int fd, void* buf, size_t n, int timeoutMs)
@@ -104,16 +103,7 @@ int OpenFdCount()
 
 unsigned short UnusedPort()
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa;
-    memset(&sa, 0, sizeof(sa));
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-    socklen_t len = sizeof(sa);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
+    return zt::freeLoopbackPort();
 }
 
 CTestPeer::CTestPeer(Behaviour behaviour, int backlog)

@@ -22,6 +22,8 @@
 
 #include "CmdManager.h"
 #include "NetTestPeer.h"
+#include "ServerProcess.h"
+#include "TestFiles.h"
 #include "VEZClient.h"
 
 namespace {
@@ -30,77 +32,26 @@ typedef std::vector<unsigned char> Bytes;
 
 std::string TempDir()
 {
-    char tmpl[] = "/tmp/zolt-server-test-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return d ? d : "/tmp";
+    std::string d = zt::makeTempDir("zolt-server-test");
+    return d.empty() ? "/tmp" : d;
 }
 
 // One zolt-server process on a port of the system's choosing.
 class CServerProcess {
 public:
-    ~CServerProcess() { Stop(SIGKILL); }
-
     bool Start(const std::string& db, const std::vector<std::string>& extra, const std::string& log)
     {
-        int out[2];
-        if (pipe(out) != 0)
-            return false;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(out[1], 1);
-            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            dup2(fd, 2);
-            close(out[0]);
-            std::vector<std::string> args = {ZOLT_SERVER_BIN, "--port", "0", "--db", db};
-            args.insert(args.end(), extra.begin(), extra.end());
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(&a[0]);
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        // "zolt-server listening on 127.0.0.1:PORT"
-        std::string line;
-        char c;
-        int64_t end = NowMs() + 15000;
-        while (NowMs() < end) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0)
-                continue;
-            if (read(out[0], &c, 1) != 1)
-                break;
-            if (c == '\n')
-                break;
-            line += c;
-        }
-        close(out[0]);
-        size_t colon = line.rfind(':');
-        if (line.find("listening on") == std::string::npos || colon == std::string::npos)
-            return false;
-        m_port = static_cast<unsigned short>(atoi(line.c_str() + colon + 1));
-        return m_port != 0;
+        std::vector<std::string> args = {"--port", "0", "--db", db};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return m_server.start(ZOLT_SERVER_BIN, args, log);
     }
-
     // Returns the wait status of the ended process, or -1 when none was running.
-    int Stop(int sig)
-    {
-        int status = -1;
-        if (m_pid > 0) {
-            kill(m_pid, sig);
-            waitpid(m_pid, &status, 0);
-            m_pid = -1;
-        }
-        return status;
-    }
-
-    bool Alive() const { return m_pid > 0 && kill(m_pid, 0) == 0; }
-    unsigned short Port() const { return m_port; }
+    int Stop(int sig) { return m_server.stop(sig); }
+    bool Alive() const { return m_server.alive(); }
+    unsigned short Port() const { return m_server.port(); }
 
 private:
-    pid_t m_pid = -1;
-    unsigned short m_port = 0;
+    zt::ServerProcess m_server;
 };
 
 void ExpectCleanLog(const std::string& path)
