@@ -48,16 +48,20 @@ void SWL_PrintError(const char* file, const char* tag, int line)
     PUB_PrintError(file, tag, line);
 }
 
-int _SWL_TCP_CreateSocket()
+namespace {
+
+// A non-blocking IPv4 socket of `type` with its address reusable; failures are reported
+// under the public function's name `tag`.
+int CreateSocket(int type, const char* tag)
 {
-    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    int sock = socket(AF_INET, type, 0);
     if (sock < 0) {
-        SWL_PrintError(__FILE__, "_SWL_TCP_CreateSocket", __LINE__);
+        SWL_PrintError(__FILE__, tag, __LINE__);
         return -1;
     }
     int on = 1;
     if (setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
-        SWL_PrintError(__FILE__, "_SWL_TCP_CreateSocket", __LINE__);
+        SWL_PrintError(__FILE__, tag, __LINE__);
         close(sock);
         return -1;
     }
@@ -66,13 +70,24 @@ int _SWL_TCP_CreateSocket()
     return sock;
 }
 
-int _SWL_Bind(int sock, unsigned long addr, unsigned short port)
+// addr is in network order, port in host order.
+sockaddr_in IPv4Address(unsigned long addr, unsigned short port)
 {
     sockaddr_in sa;
     memset(&sa, 0, sizeof(sa));
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
     sa.sin_addr.s_addr = static_cast<in_addr_t>(addr);
+    return sa;
+}
+
+}  // namespace
+
+int _SWL_TCP_CreateSocket() { return CreateSocket(SOCK_STREAM, "_SWL_TCP_CreateSocket"); }
+
+int _SWL_Bind(int sock, unsigned long addr, unsigned short port)
+{
+    sockaddr_in sa = IPv4Address(addr, port);
     if (bind(sock, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
         SWL_PrintError(__FILE__, "_SWL_Bind", __LINE__);
         return -1;
@@ -106,11 +121,7 @@ int SWL_WaitSocket(int sock, short events, int limitMs)
 
 int _SWL_TCP_Connect(int sock, unsigned long addr, unsigned short port, int limitMs)
 {
-    sockaddr_in sa;
-    memset(&sa, 0, sizeof(sa));
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = static_cast<in_addr_t>(addr);
+    sockaddr_in sa = IPv4Address(addr, port);
     if (connect(sock, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
         if (errno == EISCONN)
             return 0;
@@ -309,23 +320,7 @@ int SWL_Accept(int sock, char* addrText, unsigned short* port)
     return fd;
 }
 
-int _SWL_UDP_CreateSocket()
-{
-    int sock = socket(AF_INET, SOCK_DGRAM, 0);
-    if (sock < 0) {
-        SWL_PrintError(__FILE__, "_SWL_UDP_CreateSocket", __LINE__);
-        return -1;
-    }
-    int on = 1;
-    if (setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) != 0) {
-        SWL_PrintError(__FILE__, "_SWL_UDP_CreateSocket", __LINE__);
-        close(sock);
-        return -1;
-    }
-    int flags = fcntl(sock, F_GETFL, 0);
-    fcntl(sock, F_SETFL, flags | O_NONBLOCK);
-    return sock;
-}
+int _SWL_UDP_CreateSocket() { return CreateSocket(SOCK_DGRAM, "_SWL_UDP_CreateSocket"); }
 
 int SWL_UDP_Bind(unsigned short port, unsigned long addr)
 {
@@ -346,11 +341,7 @@ int SWL_UDP_Bind(const char*) { return 0; }
 
 int SWL_UDP_Sendto(int sock, const void* data, int len, unsigned long addr, unsigned short port)
 {
-    sockaddr_in sa;
-    memset(&sa, 0, sizeof(sa));
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = static_cast<in_addr_t>(addr);
+    sockaddr_in sa = IPv4Address(addr, port);
     return static_cast<int>(sendto(sock, data, static_cast<size_t>(len), MSG_DONTWAIT,
                                    reinterpret_cast<sockaddr*>(&sa), sizeof(sa)));
 }
