@@ -1,0 +1,930 @@
+// The drop mode's screen and rules.
+#include "Drop/TetrisScene.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cmath>
+#include <new>
+
+#include "BaseHelper/BaseHelper.h"
+#include "Board/BoardHooks.h"
+#include "Drop/Rules/DropRules.h"
+#include "FileRD/CFileRD.h"
+#include "Gold/GameItem.h"
+#include "Gold/GameItemUI.h"
+#include "Gold/MyUserHelper.h"
+#include "PubFunc/PUB_Function.h"
+#include "Shell/LangDict.h"
+#include "Shell/ShellHooks.h"
+#include "Shell/StatHelper.h"
+#include "VelmoraAd.h"
+#include "core/Action.h"
+#include "core/Director.h"
+#include "platform/Application.h"
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "ui/LayoutReader.h"
+
+int TetrisScene::m_col = 6;
+int TetrisScene::m_row = 8;
+ze::Vec2 TetrisScene::m_mapPos(30, 120);
+ze::Scene* TetrisScene::s_pScene = nullptr;
+TetrisScene* TetrisScene::s_pActive = nullptr;
+
+namespace {
+
+const char* const kModeKey = "tetris";
+const char* const kDataFile = "tetris.data";
+const char* const kBuyPauseTimeKey = "buypausetimeT";
+// Tag of the pause between a settling round and the next combining test, stopped on restart.
+const int kChainTag = 21;
+const int kPulseTag = 22;
+
+const char* safeText(const char* s) { return s ? s : ""; }
+
+template <class T>
+T* findAs(ze::Node* root, const char* name) {
+    return dynamic_cast<T*>(ze::ui::seekWidgetByName(root, name));
+}
+
+std::string formatInt(const char* format, int v) {
+    char buf[256];
+    snprintf(buf, sizeof buf, format ? format : "%d", v);
+    return buf;
+}
+
+// The background handler pauses a drop game in play.
+void pauseRunningDropGame() {
+    TetrisScene* layer = TetrisScene::getInstance();
+    if (layer && layer->getGameState() == TETRIS_STATE_PLAYING) layer->pauseGame();
+}
+
+const bool s_hookInstalled = (g_shellPauseDropGame = pauseRunningDropGame, true);
+
+}  // namespace
+
+// ---- scene cache -------------------------------------------------------------------------------
+
+ze::Scene* TetrisScene::createScene() {
+    if (s_pScene) return s_pScene;
+    ze::Scene* scene = ze::Scene::create();
+    if (!scene) return nullptr;
+    TetrisScene* layer = TetrisScene::create();
+    if (!layer) return nullptr;
+    scene->setTag(kSceneTag);
+    scene->setName("tetris_scene");
+    layer->setTag(kSceneTag);
+    layer->m_pOwnerScene = scene;
+    scene->addChild(layer);
+    s_pScene = scene;
+    return scene;
+}
+
+TetrisScene* TetrisScene::getInstance() {
+    if (!s_pScene) return nullptr;
+    return dynamic_cast<TetrisScene*>(s_pScene->getChildByTag(kSceneTag));
+}
+
+// ---- geometry ----------------------------------------------------------------------------------
+
+ze::Size TetrisScene::getCellSize() {
+    float w = (velmora::common::getGameWinSize().width - 60) / 6.f;
+    return ze::Size(w, w);
+}
+
+ze::Size TetrisScene::getBlockSize() {
+    ze::Size c = getCellSize();
+    return ze::Size(c.width - 2, c.height - 2);
+}
+
+ze::Vec2 TetrisScene::getCellPosition(int col, int row) {
+    ze::Size c = getCellSize();
+    return ze::Vec2(m_mapPos.x + c.width * 0.5f + col * c.width, m_mapPos.y + c.height * 0.5f + row * c.height);
+}
+
+MatrixPt TetrisScene::getPosPtByPoint(const ze::Vec2& point) const {
+    ze::Size b = getBlockSize();
+    for (int c = 0; c < m_col; ++c) {
+        for (int r = 0; r < m_row; ++r) {
+            ze::Vec2 p = getCellPosition(c, r);
+            ze::Rect box(p.x - b.width / 2, p.y - b.height / 2, b.width, b.height);
+            if (box.containsPoint(point)) return MatrixPt{c, r};
+        }
+    }
+    return MatrixPt{-1, -1};
+}
+
+BlockSprite* TetrisScene::getCell(int col, int row) const {
+    if (!m_pBoard || col < 0 || row < 0 || col >= m_col || row >= m_row) return nullptr;
+    return m_pBoard[col * m_row + row];
+}
+
+void TetrisScene::setCell(int col, int row, BlockSprite* tile) {
+    if (!m_pBoard || col < 0 || row < 0 || col >= m_col || row >= m_row) return;
+    m_pBoard[col * m_row + row] = tile;
+}
+
+BoardGrid TetrisScene::boardGrid() const {
+    BoardGrid g(m_col, m_row);
+    for (int i = 0; i < m_col * m_row; ++i)
+        if (m_pBoard && m_pBoard[i]) g.cells[size_t(i)] = m_pBoard[i]->getMyIdx();
+    return g;
+}
+
+// ---- creation and lifecycle --------------------------------------------------------------------
+
+static void installDropGeometry() {
+    BlockSprite::s_dropGeometry.blockSize = []() { return TetrisScene::getBlockSize(); };
+    BlockSprite::s_dropGeometry.cellPosition = [](int c, int r) { return TetrisScene::getCellPosition(c, r); };
+}
+
+bool TetrisScene::init() {
+    if (!ze::Layer::init()) return false;
+    m_pSettings = ze::Settings::getInstance();
+    m_col = CurGameSet.cols > 0 ? CurGameSet.cols : 6;
+    m_row = CurGameSet.rows > 0 ? CurGameSet.rows : 8;
+    int n = m_col * m_row;
+    m_pBoard = new (std::nothrow) BlockSprite*[n]();
+    if (!m_pBoard) return false;
+    m_vecSaveItems.assign(size_t(n), "-1");
+    m_pFile = new (std::nothrow) CFileRD(kDataFile);
+    installDropGeometry();
+
+    m_bTouchEnable = false;
+    m_bDragLock = true;
+    m_nScore = 0;
+    scheduleUpdate();
+
+    ze::EventDispatcher* dispatcher = ze::Director::getInstance()->getEventDispatcher();
+    ze::EventListenerTouchOneByOne* touches = ze::EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this](ze::Touch* t, ze::Event* e) { return onTouchBegan(t, e); };
+    touches->onTouchMoved = [this](ze::Touch* t, ze::Event* e) { onTouchMoved(t, e); };
+    touches->onTouchEnded = [this](ze::Touch* t, ze::Event* e) { onTouchEnded(t, e); };
+    dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
+    ze::EventListenerKeyboard* keys = ze::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](int code, ze::Event* e) { onKeyReleased(code, e); };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+
+    // The pending save must reach the disk when the process exits.
+    static bool s_exitHook = false;
+    if (!s_exitHook) {
+        s_exitHook = true;
+        ze::Engine::getInstance()->addShutdownHook([]() { TetrisScene::flushActiveSave(); });
+    }
+    s_pActive = this;
+
+    initUI();
+    m_nGameState = TETRIS_STATE_CREATED;
+    return m_pRoot != nullptr;
+}
+
+TetrisScene::~TetrisScene() {
+    if (s_pActive == this) s_pActive = nullptr;
+    // Only this screen's own scene: a newer one may have been cached meanwhile.
+    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    delete[] m_pBoard;
+    delete m_pFile;  // writes the pending save
+    if (m_pGuide) m_pGuide->release();
+}
+
+void TetrisScene::flushActiveSave() {
+    if (!s_pActive || !s_pActive->m_pFile) return;
+    delete s_pActive->m_pFile;
+    s_pActive->m_pFile = new (std::nothrow) CFileRD(kDataFile);
+}
+
+void TetrisScene::onEnter() {
+    ze::Layer::onEnter();
+    s_pActive = this;
+    installDropGeometry();
+    VelmoraAd::showBanner(1);
+    Stat_GameStartTime(kModeKey);
+    if (m_nGameState == TETRIS_STATE_CREATED) {
+        initGame(false);
+        if (m_pSettings->getIntegerForKey(GAME_SET_MODE_TETRIS.keyBestScore, -1) < 1) showGuide();
+    }
+    if (m_pBtnSound) m_pBtnSound->loadTextures(Is_OpenSound ? "sound_on.png" : "sound_off.png", "", "");
+}
+
+void TetrisScene::onExitTransitionDidStart() {
+    ze::Layer::onExitTransitionDidStart();
+    VelmoraAd::hideBanner();
+}
+
+void TetrisScene::onExit() {
+    ze::Layer::onExit();
+    Stat_GameStopTime(kModeKey);
+}
+
+// ---- screen ------------------------------------------------------------------------------------
+
+void TetrisScene::initUI() {
+    std::string error;
+    ze::ui::Widget* root = ze::ui::LayoutReader::widgetFromJsonFile("TetrisLayer.json", &error);
+    m_pRoot = dynamic_cast<ze::ui::Layout*>(root);
+    if (!m_pRoot) {
+        ze::log("TetrisScene: %s", error.empty() ? "TetrisLayer.json has no panel root" : error.c_str());
+        if (root) root->release();
+        return;
+    }
+    addChild(m_pRoot);
+
+    m_pBtnHelp = findAs<ze::ui::Button>(m_pRoot, "btn_help");
+    m_pBtnSound = findAs<ze::ui::Button>(m_pRoot, "btn_sound");
+    m_pBtnPause = findAs<ze::ui::Button>(m_pRoot, "btn_pause");
+    if (m_pBtnHelp) m_pBtnHelp->addTouchEventListener([this](ze::Ref* s, TouchType t) { helpCallback(s, t); });
+    if (m_pBtnSound) m_pBtnSound->addTouchEventListener([this](ze::Ref* s, TouchType t) { setSoundCallback(s, t); });
+    if (m_pBtnPause) m_pBtnPause->addTouchEventListener([this](ze::Ref* s, TouchType t) { pauseCallback(s, t); });
+
+    ze::ui::Text* bestCaption = nullptr;
+    ze::ui::Text* scoreCaption = nullptr;
+    if (ze::ui::Widget* best = ze::ui::seekWidgetByName(m_pRoot, "pl_bestscore")) {
+        m_pBestScoreText = findAs<ze::ui::Text>(best, "txt_bestscore_num");
+        bestCaption = findAs<ze::ui::Text>(best, "txt_bestscore");
+    }
+    if (ze::ui::Widget* score = ze::ui::seekWidgetByName(m_pRoot, "pl_score")) {
+        m_pScoreText = findAs<ze::ui::Text>(score, "txt_score_num");
+        scoreCaption = findAs<ze::ui::Text>(score, "txt_score");
+    }
+    if (bestCaption) bestCaption->setString(safeText(Ln_BestScoreStr));
+    if (scoreCaption) scoreCaption->setString(safeText(Ln_ScoreStr));
+
+    m_pPausePanel = ze::ui::seekWidgetByName(m_pRoot, "pl_pause");
+    if (m_pPausePanel) {
+        m_pBtnRestart = findAs<ze::ui::Button>(m_pPausePanel, "btn_restart");
+        m_pBtnHome = findAs<ze::ui::Button>(m_pPausePanel, "btn_gohome");
+        m_pBtnContinue = findAs<ze::ui::Button>(m_pPausePanel, "btn_continue");
+        m_pBtnRanking = findAs<ze::ui::Button>(m_pPausePanel, "btn_ranking");
+        m_pPausePanel->setLocalZOrder(1000);
+        m_pPausePanel->setVisible(false);
+        if (ze::ui::ImageView* title = findAs<ze::ui::ImageView>(m_pPausePanel, "img_pause_title"))
+            title->loadTexture(velmora::common::getSystemLanguage() == 1 ? "pause_title_zh.png" : "pause_title_en.png");
+    }
+    if (m_pBtnRestart) {
+        m_pBtnRestart->addTouchEventListener([this](ze::Ref* s, TouchType t) { restartCallback(s, t); });
+        m_pBtnRestart->setTitleText(safeText(Ln_ReStartStr));
+    }
+    if (m_pBtnHome) {
+        m_pBtnHome->addTouchEventListener([this](ze::Ref* s, TouchType t) { goHomeCallback(s, t); });
+        m_pBtnHome->setTitleText(safeText(Ln_RetrunListStr));
+    }
+    if (m_pBtnContinue)
+        m_pBtnContinue->addTouchEventListener([this](ze::Ref* s, TouchType t) { continueCallback(s, t); });
+    if (m_pBtnRanking)
+        m_pBtnRanking->addTouchEventListener([this](ze::Ref* s, TouchType t) { rankingCallBack(s, t); });
+
+    m_pBtnPauseTime = findAs<ze::ui::Button>(m_pRoot, "btn_pausetime");
+    if (m_pBtnPauseTime)
+        m_pBtnPauseTime->addTouchEventListener([this](ze::Ref* s, TouchType t) { pauseTimeCallback(s, t); });
+    m_pPauseTimeText = findAs<ze::ui::Text>(m_pRoot, "lb_pausetime");
+    if (m_pPauseTimeText) m_pPauseTimeText->setVisible(false);
+
+    m_pRoot->setBackGroundImage("bg_play.jpg");
+    initGameZone();
+    m_pItemUI = GameItemUI::getInstance(this);
+}
+
+void TetrisScene::initGameZone() {
+    m_mapPos = ze::Vec2(30, float(int(VelmoraAd::getAdBannerOffset(0) + 120)));
+
+    m_pBoardLayer = ze::Layer::create();
+    m_pBoardLayer->setName("board_layer");
+    m_pBoardLayer->setPosition(0, 0);
+    m_pRoot->addChild(m_pBoardLayer);
+
+    ze::Size cell = getCellSize();
+    ze::LayerColor* panel = ze::LayerColor::create(BG_COLOR_TETRIS, m_col * cell.width + 6, m_row * cell.height + 6);
+    panel->setName("board_panel");
+    panel->setAnchorPoint(ze::Vec2(0, 0));
+    panel->setPosition(m_mapPos.x - 3, m_mapPos.y - 3);
+    m_pBoardLayer->addChild(panel, 0);
+
+    for (int c = 0; c < m_col; ++c) {
+        for (int r = 0; r < m_row; ++r) {
+            BlockSprite* bg = BlockSprite::createNumber(-1, c, r, false);
+            if (bg) m_pBoardLayer->addChild(bg, 1);
+        }
+    }
+}
+
+// ---- buttons -----------------------------------------------------------------------------------
+
+void TetrisScene::helpCallback(ze::Ref*, TouchType type) {
+    if (type == TouchType::ENDED) showGuide();
+}
+
+void TetrisScene::pauseCallback(ze::Ref*, TouchType type) {
+    if (type == TouchType::ENDED) pauseGame();
+}
+
+void TetrisScene::pauseGame() {
+    if (m_nGameState != TETRIS_STATE_PLAYING) return;
+    m_nGameState = TETRIS_STATE_PAUSED;
+    if (m_pPausePanel) m_pPausePanel->setVisible(true);
+    saveGame();
+}
+
+void TetrisScene::setSoundCallback(ze::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    Is_OpenSound = !Is_OpenSound;
+    if (m_pBtnSound) m_pBtnSound->loadTextures(Is_OpenSound ? "sound_on.png" : "sound_off.png", "", "");
+    m_pSettings->setBoolForKey(SOUNDOPEN_KEY, Is_OpenSound);
+}
+
+void TetrisScene::goHomeCallback(ze::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    if (m_pPausePanel) m_pPausePanel->setVisible(false);
+    ze::Director::getInstance()->resume();
+    ze::Scene* start = BoardHooks::startScene ? BoardHooks::startScene() : nullptr;
+    if (start) ze::Director::getInstance()->replaceScene(start, 1.0f);
+    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+void TetrisScene::restartCallback(ze::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    m_nScore = 0;
+    m_nGameState = TETRIS_STATE_OVER;
+    if (m_pPausePanel) m_pPausePanel->setVisible(false);
+    ze::Director::getInstance()->resume();
+    removeAllBlocks();
+    saveGame();
+    initGame(true);
+}
+
+void TetrisScene::continueCallback(ze::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    if (m_nGameState != TETRIS_STATE_OVER) m_nGameState = TETRIS_STATE_PLAYING;
+    if (m_pPausePanel) m_pPausePanel->setVisible(false);
+    ze::Director::getInstance()->resume();
+}
+
+void TetrisScene::shareCallback(ze::Ref*, TouchType type) {
+    if (type == TouchType::ENDED && BoardHooks::shareApp) BoardHooks::shareApp(m_nScore);
+}
+
+void TetrisScene::rankingCallBack(ze::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    ze::Scene* rank = BoardHooks::rankScene ? BoardHooks::rankScene() : nullptr;
+    if (rank) ze::Director::getInstance()->pushScene(rank, 1.0f);
+}
+
+void TetrisScene::onKeyReleased(int keyCode, ze::Event*) {
+    if (keyCode != ze::KEY_BACK && keyCode != ze::KEY_BACKSPACE) return;
+    if (m_pGuide && m_pGuide->isVisible()) {
+        m_pGuide->setVisible(false);
+        guideCallBack();
+        return;
+    }
+    if (m_pPausePanel && m_pPausePanel->isVisible())
+        continueCallback(m_pBtnContinue, TouchType::ENDED);
+    else
+        pauseGame();
+}
+
+void TetrisScene::showGuide() {
+    VelmoraAd::hideBanner();
+    if (m_pGuide) {
+        m_pGuide->removeFromParent();
+        m_pGuide->release();
+        m_pGuide = nullptr;
+    }
+    if (BoardHooks::showGuide) {
+        m_pGuide = BoardHooks::showGuide(this, [this]() { guideCallBack(); });
+        if (m_pGuide) m_pGuide->retain();
+    }
+    if (m_nGameState == TETRIS_STATE_PLAYING) m_nGameState = TETRIS_STATE_PAUSED;
+}
+
+void TetrisScene::guideCallBack() {
+    if (m_nGameState == TETRIS_STATE_PAUSED) m_nGameState = TETRIS_STATE_PLAYING;
+    VelmoraAd::showBanner(1);
+}
+
+// ---- pause-time item ---------------------------------------------------------------------------
+
+void TetrisScene::pauseTimeCallback(ze::Ref*, TouchType type) {
+    if (type != TouchType::ENDED) return;
+    // Only a game in play: a finished game must not be brought back by the dialog's answer.
+    if (m_nGameState != TETRIS_STATE_PLAYING) return;
+    if (m_pBtnPauseTime) {
+        m_pBtnPauseTime->stopActionByTag(kPulseTag);
+        m_pBtnPauseTime->setScale(1.0f);
+    }
+    updateUseGameItemCount(1);
+    m_nGameState = TETRIS_STATE_PAUSED;
+    std::string price = formatInt(Ln_ItemPrice, GetItemPrice(GAME_ITEM_PAUSETIME, m_nPauseTimeBought));
+    if (m_pItemUI)
+        m_pItemUI->showGameItem(GAME_ITEM_PAUSETIME, price, [this]() { doPauseTime(); }, [this]() { doItemCancel(); });
+}
+
+void TetrisScene::doPauseTime() {
+    m_nGameState = TETRIS_STATE_PLAYING;
+    int price = GetItemPrice(GAME_ITEM_PAUSETIME, m_nPauseTimeBought);
+    if (MyUserHelper::getInstance()->changeUserGold(-price) == 0) {
+        velmora::common::showToast(Ln_NoGold);
+        showGoldGet();
+        return;
+    }
+    m_nPauseTimeBought += 1;
+    m_pSettings->setIntegerForKey(kBuyPauseTimeKey, m_nPauseTimeBought);
+    velmora::common::onEvent("buy_gameitem", GAME_ITEM_PAUSETIME.key);
+    m_nPauseSeconds = kPauseSeconds;
+    refreshPauseTime();
+}
+
+void TetrisScene::doItemCancel() {
+    if (m_nGameState == TETRIS_STATE_PAUSED) m_nGameState = TETRIS_STATE_PLAYING;
+}
+
+void TetrisScene::refreshPauseTime() {
+    if (!m_pPauseTimeText) return;
+    char buf[16];
+    snprintf(buf, sizeof buf, "%02d", m_nPauseSeconds > 0 ? m_nPauseSeconds : 0);
+    m_pPauseTimeText->setString(buf);
+    m_pPauseTimeText->setVisible(m_nPauseSeconds > 0);
+}
+
+// ---- game --------------------------------------------------------------------------------------
+
+void TetrisScene::initGame(bool restart) {
+    if (m_pPausePanel) m_pPausePanel->setVisible(false);
+    stopActionByTag(kChainTag);
+    m_nGameState = TETRIS_STATE_STARTING;
+    m_fGameClock = 0;
+    m_fLastFallTime = 0;
+    m_fDealtCount = 0;
+    m_curBlock = nullptr;
+    m_nextBlock = nullptr;
+    m_nPauseTimeBought = 0;
+    m_nPauseSeconds = 0;
+    m_fPauseStamp = 0;
+    refreshPauseTime();
+    m_nScore = 0;
+    Cur_TotalScore = 0;
+    m_nBestScore = m_pSettings->getIntegerForKey(GAME_SET_MODE_TETRIS.keyBestScore, 0);
+    m_bTouchEnable = true;
+    m_bMoving = false;
+    m_fFallInterval = 0.6f;
+    m_changed.clear();
+    m_nChangedCursor = 0;
+    m_strPosition.clear();
+    m_strPositionPre.clear();
+
+    bool resumed = false;
+    if (!restart) {
+        readGameData();
+        if (!m_strPosition.empty()) {
+            resumed = true;
+            m_nPauseTimeBought = m_pSettings->getIntegerForKey(kBuyPauseTimeKey, 0);
+        }
+    }
+    Cur_TotalScore = m_nScore;
+    updateScoreShow();
+    initMap(m_strPosition);
+    if (!resumed) Stat_GameStartTimes(kModeKey);
+
+    randomAddBlock();
+    m_nGameState = TETRIS_STATE_PLAYING;
+
+    if (getUseGameItemCount() == 0 && m_pBtnPauseTime) {
+        m_pBtnPauseTime->stopActionByTag(kPulseTag);
+        m_pBtnPauseTime->setScale(1.0f);
+        ze::Action* pulse = ze::Repeat::create(
+            ze::Sequence::create(ze::DelayTime::create(0.5f), ze::ScaleTo::create(0.5f, 1.2f), ze::ScaleTo::create(0.5f, 1.0f)),
+            10);
+        pulse->setTag(kPulseTag);
+        m_pBtnPauseTime->runAction(pulse);
+    }
+}
+
+void TetrisScene::initMap(const std::string& text) {
+    if (text.empty()) return;
+    BoardGrid grid(m_col, m_row);
+    std::vector<std::string> parts;
+    BoardRules_FromText(text, grid, parts);
+    for (int x = 0; x < m_col; ++x) {
+        for (int y = 0; y < m_row; ++y) {
+            int i = x * m_row + y;
+            int v = grid.cells[size_t(i)];
+            m_vecSaveItems[size_t(i)] = std::to_string(v < 0 ? -1 : v);
+            if (v < 0) {
+                m_pBoard[i] = nullptr;
+                continue;
+            }
+            BlockSprite* tile = BlockSprite::createNumber(v > MAX_VALUE_INDEX ? MAX_VALUE_INDEX : v, x, y, true);
+            if (tile) {
+                tile->setMyCanMove(false);  // a landed block
+                m_pBoardLayer->addChild(tile);
+            }
+            m_pBoard[i] = tile;
+        }
+    }
+}
+
+void TetrisScene::removeAllBlocks() {
+    for (int i = 0; m_pBoard && i < m_col * m_row; ++i) {
+        if (m_pBoard[i]) {
+            if (m_pBoard[i] == m_curBlock) m_curBlock = nullptr;
+            m_pBoard[i]->removeFromParent();
+        }
+        m_pBoard[i] = nullptr;
+    }
+    if (m_curBlock) m_curBlock->removeFromParent();
+    if (m_nextBlock) m_nextBlock->removeFromParent();
+    m_curBlock = nullptr;
+    m_nextBlock = nullptr;
+}
+
+bool TetrisScene::curBlockOnBoard() const {
+    if (!m_curBlock) return false;
+    MatrixPt p = m_curBlock->getMyPoint();
+    return p.col >= 0 && p.row >= 0 && p.col < m_col && p.row < m_row;
+}
+
+bool TetrisScene::controlsOn() const {
+    return m_bTouchEnable && m_nGameState == TETRIS_STATE_PLAYING && m_curBlock && m_curBlock->getMyCanMove() &&
+           curBlockOnBoard();
+}
+
+void TetrisScene::update(float dt) {
+    if (m_nGameState != TETRIS_STATE_PLAYING) return;
+    m_fGameClock += dt;
+    if (m_nPauseSeconds > 0) {
+        if (m_fPauseStamp == 0) {
+            m_fPauseStamp = m_fGameClock;
+        } else if (m_fGameClock - m_fPauseStamp > 1.0f) {
+            m_nPauseSeconds -= 1;
+            m_fPauseStamp = m_nPauseSeconds > 0 ? m_fGameClock : 0;
+            refreshPauseTime();
+        }
+    }
+    if (m_fGameClock - m_fLastFallTime > m_fFallInterval) {
+        fallCurBlock();
+        m_fLastFallTime = m_fGameClock;
+    }
+}
+
+void TetrisScene::fallCurBlock() {
+    if (m_nGameState != TETRIS_STATE_PLAYING || !m_curBlock || !m_curBlock->getMyCanMove() || m_bMoving) return;
+    bool entering = !curBlockOnBoard();
+    MatrixPt target;
+    if (entering) {
+        target = MatrixPt{DROP_ENTRY_COL, DROP_ENTRY_ROW};
+        // Only a game resumed from a save taken with the entry cell filled gets here: the block has
+        // nowhere to go, so the game ends instead of recording it outside the board.
+        if (getCell(target.col, target.row)) {
+            checkGameOver();
+            return;
+        }
+    } else {
+        if (m_nPauseSeconds > 0) return;
+        MatrixPt p = m_curBlock->getMyPoint();
+        if (p.row == 0) {
+            checkFallBottomCurBlock(true);
+            return;
+        }
+        target = MatrixPt{p.col, p.row - 1};
+        if (getCell(target.col, target.row)) {
+            checkFallBottomCurBlock(true);
+            return;
+        }
+    }
+    m_curBlock->setMyPoint(target);
+    float h = m_fFallInterval * 0.5f;
+    ze::Vec2 pos = getCellPosition(target.col, target.row);
+    ze::Action* step;
+    auto land = ze::CallFunc::create([this]() { checkFallBottomCurBlock(true); });
+    if (entering) {
+        m_curBlock->setPosition(pos);
+        step = ze::Sequence::create(ze::DelayTime::create(h), land);
+    } else {
+        step = ze::Sequence::create(ze::MoveTo::create(h, pos), land);
+    }
+    m_curBlock->runAction(step);
+    ze::log("m_curBlock=%d,%d,costtime=%f", target.col, target.row, double(m_fGameClock));
+}
+
+void TetrisScene::checkFallBottomCurBlock(bool sound) {
+    ze::log("costtime2=%f", double(m_fGameClock));
+    if (m_curBlock && curBlockOnBoard()) {
+        MatrixPt p = m_curBlock->getMyPoint();
+        if (p.row == 0 || getCell(p.col, p.row - 1)) {
+            setCell(p.col, p.row, m_curBlock);
+            m_curBlock->setMyCanMove(false);
+            m_bTouchEnable = false;
+            m_changed.assign(1, p);
+            m_nChangedCursor = 0;
+            if (sound) playSound(SOUND_MOVE);
+            m_bDragLock = false;
+            m_bMoving = false;
+            checkCombineFall();
+            return;
+        }
+    }
+    m_bDragLock = false;
+    m_bMoving = false;
+}
+
+void TetrisScene::checkCombineFall() {
+    if (m_changed.empty()) return;
+    m_nChangedCursor = 0;
+    checkCombine(m_changed[0]);
+}
+
+void TetrisScene::checkCombine(MatrixPt cell) {
+    BlockSprite* tile = getCell(cell.col, cell.row);
+    std::vector<BlockSprite*> equal = getFourSideSameBlock(tile);
+    if (equal.empty()) {
+        m_nChangedCursor += 1;
+        if (m_nChangedCursor >= m_changed.size())
+            checkFall();
+        else
+            checkCombine(m_changed[m_nChangedCursor]);
+        return;
+    }
+    ze::Vec2 to = tile->getPosition();
+    for (BlockSprite* n : equal) {
+        if (n == m_curBlock) m_curBlock = nullptr;
+        MatrixPt q = n->getMyPoint();
+        setCell(q.col, q.row, nullptr);
+        n->stopAllActions();
+        n->runAction(ze::Sequence::create(ze::MoveTo::create(0.1f, to), ze::CallFunc::create([this, n]() { clearUpCallBack(n); })));
+        playSound(SOUND_MERGE);
+    }
+    int k = int(equal.size());
+    tile->runAction(ze::Sequence::create(ze::DelayTime::create(0.1f),
+                                         ze::CallFunc::create([this, tile, k]() { afterCombine(tile, k); })));
+}
+
+std::vector<BlockSprite*> TetrisScene::getFourSideSameBlock(BlockSprite* tile) {
+    std::vector<BlockSprite*> out;
+    if (!tile) return out;
+    MatrixPt p = tile->getMyPoint();
+    for (const MatrixPt& q : DropRules_EqualNeighbours(boardGrid(), p.col, p.row))
+        if (BlockSprite* n = getCell(q.col, q.row)) out.push_back(n);
+    return out;
+}
+
+void TetrisScene::afterCombine(BlockSprite* tile, int count) {
+    tile->addNumber(count);
+    int gain = NUMBER_VALS[tile->getMyIdx()];
+    addTotalScore(gain);
+    ze::Label* label = createScoreLabel(m_pRoot, tile->getPosition(), formatInt("%d", gain));
+    ze::Vec2 target = tile->getPosition();
+    if (m_pScoreText && m_pRoot) {
+        const ze::Size& cs = m_pScoreText->getContentSize();
+        target = m_pRoot->convertToNodeSpace(m_pScoreText->convertToWorldSpace(ze::Vec2(cs.width / 2, cs.height / 2)));
+    }
+    if (label)
+        label->runAction(ze::Sequence::create(ze::MoveTo::create(0.5f, target), ze::CallFunc::create([this, label]() {
+                                                  clearUpCallBack(label);
+                                                  updateScoreShow();
+                                              })));
+    checkCombine(tile->getMyPoint());
+}
+
+void TetrisScene::checkFall() {
+    m_changed.clear();
+    m_nChangedCursor = 0;
+    BoardGrid grid = boardGrid();
+    std::vector<DropFall> falls = DropRules_Settle(grid);
+    for (const DropFall& f : falls) {
+        BlockSprite* tile = getCell(f.col, f.fromRow);
+        if (!tile) continue;
+        setCell(f.col, f.fromRow, nullptr);
+        setCell(f.col, f.toRow, tile);
+        tile->setMyPoint(MatrixPt{f.col, f.toRow});
+        tile->stopAllActions();
+        tile->runAction(ze::MoveTo::create(0.1f, getCellPosition(f.col, f.toRow)));
+        m_changed.push_back(MatrixPt{f.col, f.toRow});
+    }
+    if (m_changed.empty()) {
+        m_bTouchEnable = true;
+        if (checkGameOver() == 0) randomAddBlock();
+        return;
+    }
+    ze::Action* next = ze::Sequence::create(ze::DelayTime::create(0.11f), ze::CallFunc::create([this]() { checkCombineFall(); }));
+    next->setTag(kChainTag);
+    runAction(next);
+}
+
+void TetrisScene::randomAddBlock() {
+    ze::Size win = velmora::common::getGameWinSize();
+    ze::Vec2 waiting(win.width / 2, getCellPosition(m_col, m_row).y + 50);
+    if (!m_nextBlock) {
+        m_curBlock = BlockSprite::createRandomNumber(-1, -1);
+        if (m_curBlock) {
+            m_curBlock->setPosition(waiting);
+            m_pBoardLayer->addChild(m_curBlock);
+        }
+    } else {
+        m_curBlock = m_nextBlock;
+    }
+    if (m_curBlock) m_curBlock->setLocalZOrder(101);
+    m_nextBlock = BlockSprite::createRandomNumber(-1, -1);
+    if (m_nextBlock) {
+        m_nextBlock->setPosition(waiting);
+        m_pBoardLayer->addChild(m_nextBlock);
+    }
+    m_fDealtCount += 1;
+    checkFallSpeed();
+}
+
+void TetrisScene::checkFallSpeed() { m_fFallInterval = DropRules_FallInterval(m_fDealtCount, m_fFallInterval); }
+
+void TetrisScene::addTotalScore(int gain) {
+    m_nScore += gain;
+    Cur_TotalScore = m_nScore;
+    if (m_nScore > m_nBestScore) {
+        m_nBestScore = m_nScore;
+        m_pSettings->setIntegerForKey(GAME_SET_MODE_TETRIS.keyBestScore, m_nBestScore);
+    }
+}
+
+int TetrisScene::checkGameOver() {
+    if (!getCell(DROP_ENTRY_COL, DROP_ENTRY_ROW)) return 0;
+    m_nGameState = TETRIS_STATE_OVER;
+    Stat_GameOverTimes(kModeKey);
+    saveGame();
+    runAction(ze::Sequence::create(ze::DelayTime::create(2.0f), ze::CallFunc::create([]() {
+                                       ze::Scene* over = BoardHooks::overScene ? BoardHooks::overScene() : nullptr;
+                                       if (!over && BoardHooks::startScene) over = BoardHooks::startScene();
+                                       if (over) ze::Director::getInstance()->replaceScene(over, 1.0f);
+                                   })));
+    playSound(SOUND_FAIL);
+    return 1;
+}
+
+ze::Label* TetrisScene::createScoreLabel(ze::Node* parent, const ze::Vec2& position, const std::string& text) {
+    ze::Label* label = ze::Label::createWithSystemFont(text, "Arial", 50);
+    if (!label) return nullptr;
+    label->setTextColor(ze::Color4B(255, 255, 255, 255));
+    label->setAnchorPoint(ze::Vec2(1, 0.5f));
+    label->setPosition(position);
+    label->setLocalZOrder(10000);
+    if (parent) parent->addChild(label);
+    return label;
+}
+
+void TetrisScene::updateScoreShow() {
+    if (m_pScoreText) m_pScoreText->setString(formatInt("%d", m_nScore));
+    if (m_pBestScoreText) m_pBestScoreText->setString(formatInt("%d", m_nBestScore));
+}
+
+void TetrisScene::clearUpCallBack(ze::Node* node) {
+    if (node) node->removeFromParent();
+}
+
+void TetrisScene::playSound(const char* file) {
+    if (!Is_OpenSound) return;
+    ze::AudioEngine* audio = ze::AudioEngine::getInstance();
+    if (!audio) return;
+    audio->stopAllEffects();
+    audio->playEffect(file);
+}
+
+// ---- controls ----------------------------------------------------------------------------------
+
+int TetrisScene::calMoveCell(float cells, int dir) { return DropRules_DragCells(cells, dir, m_nDragDir); }
+
+bool TetrisScene::onTouchBegan(ze::Touch* touch, ze::Event*) {
+    if (!controlsOn()) return false;
+    m_lastDrag = touch->getLocation();
+    m_touchStartPoint = m_lastDrag;
+    m_touchCell = m_curBlock->getMyPoint();
+    m_nDragDir = 0;
+    m_fTouchStart = m_fGameClock;
+    m_bDragged = false;
+    return true;
+}
+
+void TetrisScene::onTouchMoved(ze::Touch* touch, ze::Event*) {
+    if (!controlsOn() || m_bDragLock) return;
+    ze::Vec2 now = touch->getLocation();
+    float dx = now.x - m_lastDrag.x, dy = now.y - m_lastDrag.y;
+    if (std::fabs(dx) < std::fabs(dy)) return;
+    m_bMoving = true;
+    int dir = dx > 0 ? 1 : -1;
+    int n = calMoveCell(std::fabs(dx) / getCellSize().width, dir);
+    if (n > 0) {
+        m_lastDrag = now;
+        m_nDragDir = dir;
+        MatrixPt p = m_curBlock->getMyPoint();
+        int target = DropRules_DragTarget(boardGrid(), p.col, p.row, n, dir);
+        ze::log("curCellX=%d,targetX=%d,moveXCell=%d,curCellY=%d", p.col, target, n, p.row);
+        if (target != p.col) {
+            m_curBlock->stopAllActions();
+            m_curBlock->setMyPoint(MatrixPt{target, p.row});
+            m_curBlock->setPosition(getCellPosition(target, p.row));
+            m_bDragged = true;
+        }
+    }
+    m_bMoving = false;
+}
+
+void TetrisScene::onTouchEnded(ze::Touch* touch, ze::Event*) {
+    if (!controlsOn()) return;
+    ze::Vec2 end = touch->getLocation();
+    ze::Vec2 d(end.x - m_touchStartPoint.x, end.y - m_touchStartPoint.y);
+    if (std::fabs(d.y) > std::fabs(d.x) && PUB_round(d.y / getCellSize().height) < 0) {
+        fallToBottom();
+        return;
+    }
+    if (m_fGameClock - m_fTouchStart >= 1.0f || m_bDragged) return;
+    MatrixPt hit = getPosPtByPoint(end);
+    if (hit.col < 0) return;
+    m_bMoving = true;
+    MatrixPt p = m_curBlock->getMyPoint();
+    if (hit.col != p.col && DropRules_CanTapTo(boardGrid(), p.col, p.row, hit.col)) {
+        m_curBlock->stopAllActions();
+        m_curBlock->setMyPoint(MatrixPt{hit.col, p.row});
+        m_curBlock->setPosition(getCellPosition(hit.col, p.row));
+    }
+    m_bMoving = false;
+}
+
+void TetrisScene::fallToBottom() {
+    if (!controlsOn()) return;
+    m_bMoving = true;
+    MatrixPt p = m_curBlock->getMyPoint();
+    int row = DropRules_DropRow(boardGrid(), p.col, p.row);
+    m_curBlock->stopAllActions();
+    m_curBlock->setPosition(getCellPosition(p.col, p.row));
+    if (row == p.row) {
+        checkFallBottomCurBlock(false);
+        return;
+    }
+    m_curBlock->setMyPoint(MatrixPt{p.col, row});
+    m_curBlock->setMyCanMove(false);
+    m_curBlock->runAction(ze::Sequence::create(ze::MoveTo::create(0.01f, getCellPosition(p.col, row)),
+                                               ze::CallFunc::create([this]() { checkFallBottomCurBlock(true); })));
+    ze::log("m_curBlock=%d,%d", p.col, row);
+}
+
+// ---- saved game --------------------------------------------------------------------------------
+
+void TetrisScene::saveGame() {
+    m_strPositionPre = m_strPosition;
+    if (m_nGameState == TETRIS_STATE_OVER) {
+        m_strPosition.clear();
+        m_strPositionPre.clear();
+    } else {
+        BoardGrid grid = boardGrid();
+        for (size_t i = 0; i < grid.cells.size(); ++i) m_vecSaveItems[i] = std::to_string(grid.cells[i]);
+        m_strPosition = BoardRules_ToText(grid);
+    }
+    writeGameData();
+}
+
+void TetrisScene::writeGameData() {
+    rapidjson::StringBuffer sb(nullptr, 256);
+    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
+    w.StartObject();
+    w.Key(GAME_SET_MODE_TETRIS.keyPositionPre);
+    w.String(m_strPositionPre.data(), rapidjson::SizeType(m_strPositionPre.size()));
+    w.Key(GAME_SET_MODE_TETRIS.keyPosition);
+    w.String(m_strPosition.data(), rapidjson::SizeType(m_strPosition.size()));
+    w.Key(GAME_SET_MODE_TETRIS.keyCurScore);  // "": the mode has no current-score key
+    w.Int(m_nScore);
+    w.Key(GAME_SET_MODE_TETRIS.keyCostTime);
+    w.Double(double(m_fGameClock));
+    w.Key(GAME_SET_MODE_TETRIS.keyStepCount);
+    w.Double(double(m_fDealtCount));
+    w.EndObject();
+    if (m_pFile) m_pFile->Write_v2(sb.GetString(), unsigned(sb.GetSize()));
+}
+
+void TetrisScene::readGameData() {
+    m_strPosition.clear();
+    m_strPositionPre.clear();
+    m_nScore = 0;
+    m_fGameClock = 0;
+    m_fDealtCount = 0;
+    if (!m_pFile) return;
+    char* buf = nullptr;
+    unsigned n = 0;
+    if (!m_pFile->Read(&buf, &n)) return;
+    rapidjson::Document doc;
+    doc.Parse(buf, n);
+    m_pFile->ReleaseBuff(buf);
+    if (doc.HasParseError() || !doc.IsObject()) return;
+    auto text = [&doc](const char* name) -> std::string {
+        auto it = doc.FindMember(name);
+        return it != doc.MemberEnd() && it->value.IsString() ? std::string(it->value.GetString(), it->value.GetStringLength())
+                                                             : std::string();
+    };
+    auto number = [&doc](const char* name) -> double {
+        auto it = doc.FindMember(name);
+        return it != doc.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : 0.0;
+    };
+    m_strPosition = text(GAME_SET_MODE_TETRIS.keyPosition);
+    if (m_strPosition.empty()) return;
+    m_strPositionPre = text(GAME_SET_MODE_TETRIS.keyPositionPre);
+    auto score = doc.FindMember(GAME_SET_MODE_TETRIS.keyCurScore);
+    m_nScore = score != doc.MemberEnd() && score->value.IsInt() ? score->value.GetInt() : 0;
+    m_fGameClock = float(number(GAME_SET_MODE_TETRIS.keyCostTime));
+    m_fDealtCount = float(number(GAME_SET_MODE_TETRIS.keyStepCount));
+}
