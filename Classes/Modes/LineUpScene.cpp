@@ -1,0 +1,390 @@
+// The line-up board.
+#include "Modes/LineUpScene.h"
+
+#include <algorithm>
+
+#include "BaseHelper/BaseHelper.h"
+#include "GuideUI/CPromptUI.h"
+#include "Shell/LangDict.h"
+#include "Shell/StatHelper.h"
+#include "core/Action.h"
+#include "core/Director.h"
+#include "platform/Settings.h"
+
+ze::Scene* LineUpScene::s_pScene = nullptr;
+
+namespace {
+
+// The tutorial asks for these cells at move counters 0 and 1.
+const MatrixPt kGuideCells[2][3] = {{{1, 2}, {2, 2}, {3, 2}}, {{3, 2}, {3, 3}, {3, 4}}};
+
+bool samePt(MatrixPt a, MatrixPt b) { return a.col == b.col && a.row == b.row; }
+
+}  // namespace
+
+ze::Scene* LineUpScene::createScene() {
+    if (s_pScene) return s_pScene;
+    ze::Scene* scene = ze::Scene::create();
+    if (!scene) return nullptr;
+    LineUpScene* layer = LineUpScene::create();
+    if (!layer) return nullptr;  // the scene goes with the auto-release pool
+    scene->setTag(kSceneTag);
+    scene->setName("lineup_scene");
+    layer->setTag(kSceneTag);
+    layer->m_pOwnerScene = scene;
+    scene->addChild(layer);
+    s_pScene = scene;
+    return scene;
+}
+
+LineUpScene* LineUpScene::getInstance() {
+    if (!s_pScene) return nullptr;
+    return dynamic_cast<LineUpScene*>(s_pScene->getChildByTag(kSceneTag));
+}
+
+LineUpScene::~LineUpScene() {
+    // Only this board's own scene: a newer one may have been cached meanwhile.
+    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+bool LineUpScene::init() { return NZoltUI::init(); }
+
+void LineUpScene::initUI() {
+    m_bItemsEnabled = false;
+    NZoltUI::initUI();
+    if (!m_pHintText) return;
+    ze::Vec2 top = getCellPosition(0, m_row - 1);
+    m_pHintText->setTextColor(ze::Color4B(0, 0, 0, 255));
+    m_pHintText->setAnchorPoint(ze::Vec2(0.5f, 0));
+    m_pHintText->setPosition(velmora::common::getGameWinSize().width / 2, top.y + getBlockSize().height / 2 + 20);
+    m_pHintText->setLocalZOrder(1);
+    m_pHintText->setString(Ln_LineUp_StartHint ? Ln_LineUp_StartHint : "");
+    m_pHintText->setFontSize(35);
+    m_pHintText->setVisible(true);
+}
+
+void LineUpScene::onEnter() {
+    NZoltUI::onEnter();
+    if (m_nGameState != ZOLT_STATE_CREATED) return;
+    if (m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, -1) < 1) {
+        showGuide();
+        m_bGuideGame = true;
+    }
+    initGame(false);
+}
+
+void LineUpScene::goHomeCallback(ze::Ref* sender, TouchType type) {
+    NZoltUI::goHomeCallback(sender, type);
+    if (type == TouchType::ENDED && s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+void LineUpScene::initGame(bool restart) {
+    if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
+    m_nGameState = ZOLT_STATE_PREPARING;
+    // A move still travelling when the restart came must not land on the new game.
+    m_nSerial += 1;
+    for (BlockSprite* t : m_vecSwallowed) t->removeFromParent();
+    m_vecSwallowed.clear();
+    for (int i = 0; m_pBgCells && i < m_col * m_row; ++i)
+        if (m_pBgCells[i] && m_pBgCells[i]->isSelected()) m_pBgCells[i]->unselected();
+    removePrompt();
+    m_fPlayTime = 0;
+    m_nStepCount = 0;
+    m_nScore = 0;
+    m_nTargetIdx = 10;
+    m_nBestScore = m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, 0);
+    m_nUndoBought = 0;
+    m_nHalfBought = 0;
+    m_bTouchEnable = true;
+    m_bBusy = false;
+    clearPath();
+    BlockSprite::resetRandNumber();
+    m_strPosition.clear();
+    m_strPositionPre.clear();
+
+    bool resumed = false;
+    if (!restart) {
+        readGameData();
+        if (!m_strPosition.empty()) {
+            resumed = true;
+            m_nUndoBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyUndo, 0);
+            m_nHalfBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyHalf, 0);
+        }
+    }
+    initMap(m_strPosition);
+    if (!resumed) {
+        if (!m_bGuideGame) {
+            initRandomBlock();
+            saveGame();
+        } else {
+            showGuideGame(m_nStepCount);
+        }
+        Stat_GameStartTimes(CurGameSet.gameKey);
+    }
+    Cur_TotalScore = m_nScore;
+    updateScoreShow();
+    m_nGameState = ZOLT_STATE_PLAYING;
+
+    if (!m_pPreview) {
+        m_pPreview = BlockSprite::createNumber(0, 0, m_row, true);
+        if (m_pPreview) {
+            m_pPreview->setName("lineup_preview");
+            addChild(m_pPreview);
+            m_pPreview->setPosition(getCellPosition(0, m_row) + ze::Vec2(-5, 50));
+            m_pPreview->setColor(BLOCK_COLORS[1]);
+        }
+    }
+}
+
+void LineUpScene::fillGrid(BoardGrid& grid) const {
+    grid.reset(m_col, m_row);
+    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
+}
+
+void LineUpScene::initRandomBlock() {
+    BoardGrid grid;
+    fillGrid(grid);
+    for (MatrixPt p : LineUpRules_StartCells(grid, 6)) {
+        BlockSprite* tile = BlockSprite::createRandomNumber(p.col, p.row);
+        if (!tile) continue;
+        m_pBoardLayer->addChild(tile);
+        m_pCells[p.col * m_row + p.row] = tile;
+    }
+}
+
+void LineUpScene::randomAddBlock(float delay) {
+    m_nStepCount += 1;
+    int serial = m_nSerial;
+    if (m_bGuideGame && m_nStepCount == 1) {
+        runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::CallFunc::create([this, serial]() {
+                                           if (serial != m_nSerial) return;
+                                           showGuideGame(1);
+                                           m_bBusy = false;
+                                       })));
+        return;
+    }
+    BoardGrid grid;
+    fillGrid(grid);
+    float full = getBlockSize().width;
+    for (MatrixPt p : LineUpRules_SpawnCells(grid, 2)) {
+        BlockSprite* tile = BlockSprite::createRandomNumber(p.col, p.row);
+        if (!tile) continue;
+        m_pBoardLayer->addChild(tile);
+        tile->setScale(0);
+        m_pCells[p.col * m_row + p.row] = tile;
+        tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay),
+                                             ze::ScaleTo::create(0.15f, full / tile->getContentSize().width)));
+    }
+    runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::CallFunc::create([this, serial]() {
+                                       if (serial != m_nSerial) return;
+                                       m_bBusy = false;
+                                       checkGameOver();
+                                       saveGame();
+                                   })));
+}
+
+int LineUpScene::checkGameOverResult() {
+    BoardGrid grid;
+    fillGrid(grid);
+    if (!LineUpRules_IsOver(grid)) return 0;
+    if (m_pHintText) {
+        m_pHintText->setString(Ln_LineUp_OverHint ? Ln_LineUp_OverHint : "");
+        m_pHintText->setTextColor(ze::Color4B(255, 0, 0, 255));
+        m_pHintText->setVisible(true);
+    }
+    NZoltUI::checkGameOver();
+    return 1;
+}
+
+// ---- the path ----------------------------------------------------------------------------------
+
+bool LineUpScene::onTouchBegan(ze::Touch* touch, ze::Event*) {
+    if (!m_bTouchEnable || m_nGameState != ZOLT_STATE_PLAYING || m_bBusy) return false;
+    MatrixPt p = getPosPtByPoint(touch->getLocation());
+    BlockSprite* tile = getCell(p.col, p.row);
+    if (!tile) return false;
+    if (m_bGuideGame && m_nStepCount == 0 && !samePt(p, MatrixPt{1, 2})) return false;
+    clearPath();
+    m_pPathStart = tile;
+    m_pChainTop = tile;
+    m_bBusy = true;
+    selectedBlock(tile);
+    return true;
+}
+
+void LineUpScene::onTouchMoved(ze::Touch* touch, ze::Event*) {
+    if (!m_pPathStart) return;
+    MatrixPt p = getPosPtByPoint(touch->getLocation());
+    if (p.col < 0) return;
+    if (m_bGuideGame && m_nStepCount < 2) {
+        bool allowed = false;
+        for (MatrixPt g : kGuideCells[m_nStepCount]) allowed = allowed || samePt(g, p);
+        if (!allowed) return;
+    }
+    BlockSprite* s = getCell(p.col, p.row);
+    if (!s) s = getBgCell(p.col, p.row);
+    if (s) selectedBlock(s);
+}
+
+void LineUpScene::onTouchEnded(ze::Touch*, ze::Event*) {
+    size_t n = m_vecPath.size();
+    if (n == 1) unselectedBlock();
+    else if (n >= 2) release();
+    m_vecPath.clear();
+    m_pPathStart = nullptr;
+    m_pChainTop = nullptr;
+}
+
+LineUpPath LineUpScene::pathCells() const {
+    LineUpPath path;
+    for (size_t i = 0; i < m_vecPath.size(); ++i) {
+        path.cells.push_back(m_vecPath[i]->getMyPoint());
+        if (m_vecPath[i]->getMyIdx() >= 0) path.top = int(i);
+    }
+    return path;
+}
+
+void LineUpScene::selectedBlock(BlockSprite* s) {
+    if (!s) return;
+    BoardGrid grid;
+    fillGrid(grid);
+    LineUpPath path = pathCells();
+    size_t before = path.size();
+    LineUpOffer offer = LineUpRules_Offer(grid, path, s->getMyPoint());
+    if (offer == LINEUP_APPENDED && path.size() > before) {
+        m_vecPath.push_back(s);
+        s->selected();
+        if (s->getMyIdx() >= 0) m_pChainTop = s;
+        if (m_vecPath.size() == 1) m_pPathStart = s;
+    } else if (offer == LINEUP_STEPPED_BACK) {
+        m_vecPath.back()->unselected();
+        m_vecPath.pop_back();
+        m_pChainTop = m_vecPath[size_t(path.top)];
+    } else {
+        return;
+    }
+    showPreview();
+}
+
+void LineUpScene::showPreview() {
+    if (!m_pPreview || !m_pPathStart || !m_pChainTop) return;
+    int idx = m_pChainTop == m_pPathStart ? m_pPathStart->getMyIdx() : m_pChainTop->getMyIdx() + 1;
+    m_pPreview->modifyNumber(idx);
+}
+
+void LineUpScene::unselectedBlock() {
+    for (BlockSprite* t : m_vecPath) t->unselected();
+    m_bBusy = false;
+}
+
+void LineUpScene::clearPath() {
+    for (BlockSprite* t : m_vecPath) t->unselected();
+    m_vecPath.clear();
+    m_pPathStart = nullptr;
+    m_pChainTop = nullptr;
+}
+
+void LineUpScene::release() {
+    removePrompt();
+    BlockSprite* f = m_vecPath.front();
+    f->unselected();
+    bool plainMove = m_pChainTop == m_pPathStart;
+
+    BoardGrid grid;
+    fillGrid(grid);
+    LineUpPath path = pathCells();
+    LineUpRelease rel = LineUpRules_Release(grid, path);
+    size_t n = m_vecPath.size();
+    int serial = m_nSerial;
+    int finalIdx = rel.finalIdx;
+    // The travelling tile passes over the tiles it swallows.
+    f->setLocalZOrder(101);
+
+    for (size_t k = 1; k < n; ++k) {
+        BlockSprite* e = m_vecPath[k];
+        const LineUpHop hop = rel.hops[k - 1];
+        bool last = k + 1 == n;
+        ze::CallFunc* land = ze::CallFunc::create([this, f, e, hop, finalIdx, last]() {
+            if (hop.kind == LINEUP_HOP_EMPTY) {
+                e->unselected();
+            } else {
+                if (hop.kind == LINEUP_HOP_TOP)
+                    f->runModifyNumberAction(hop.shownIdx, 0);
+                else
+                    f->modifyNumber(hop.shownIdx);
+                // The board already holds the final value; only the picture follows the hops.
+                f->setMyIdx(finalIdx);
+                auto it = std::find(m_vecSwallowed.begin(), m_vecSwallowed.end(), e);
+                if (it != m_vecSwallowed.end()) m_vecSwallowed.erase(it);
+                clearUpCallBack(e);
+            }
+            if (last) f->setLocalZOrder(100);
+        });
+        f->runAction(ze::Sequence::create(ze::DelayTime::create(float(k) * kHopTime),
+                                          ze::MoveTo::create(kHopTime, e->getPosition()), land));
+        if (e->getMyIdx() >= 0) {
+            MatrixPt c = e->getMyPoint();
+            m_pCells[c.col * m_row + c.row] = nullptr;
+            m_vecSwallowed.push_back(e);
+        }
+    }
+    // Every cell the tile leaves is empty at once, so the board array is final before any hop.
+    m_pCells[rel.from.col * m_row + rel.from.row] = nullptr;
+    m_pCells[rel.to.col * m_row + rel.to.row] = f;
+    f->setMyPoint(rel.to);
+    f->setMyIdx(finalIdx);
+    addTotalScore(rel.gain);
+
+    float total = float(n) * kHopTime;
+    const char* sound = plainMove ? SOUND_MOVE : SOUND_MERGE;
+    runAction(ze::Sequence::create(ze::DelayTime::create(total), ze::CallFunc::create([this, serial, sound]() {
+                                       if (serial == m_nSerial) playSound(sound, false);
+                                   })));
+    randomAddBlock(total);
+}
+
+// ---- tutorial ----------------------------------------------------------------------------------
+
+void LineUpScene::removePrompt() {
+    if (!m_pPrompt) return;
+    m_pPrompt->removeFromParent();
+    m_pPrompt = nullptr;
+}
+
+void LineUpScene::addPrompt(MatrixPt centre, float cellsWide, float cellsHigh, MatrixPt tip, MatrixPt from,
+                            MatrixPt to) {
+    removePrompt();
+    ze::Size cell = getCellSize();
+    CPromptUI* prompt = CPromptUI::create(getCellPosition(centre.col, centre.row),
+                                          ze::Size(cell.width * cellsWide, cell.height * cellsHigh),
+                                          getCellPosition(tip.col, tip.row), nullptr);
+    if (!prompt) return;
+    prompt->setName("lineup_prompt");
+    if (ze::Sprite* finger = ze::Sprite::create("guide/finger.png")) {
+        finger->setName("lineup_finger");
+        finger->setScale(0);
+        finger->setAnchorPoint(ze::Vec2(0, 1));
+        finger->runAction(ze::RepeatForever::create(ze::Sequence::create(
+            ze::Place::create(getCellPosition(from.col, from.row)), ze::ScaleTo::create(0, 0.8f),
+            ze::MoveTo::create(1.5f, getCellPosition(to.col, to.row)), ze::ScaleTo::create(0, 0),
+            ze::DelayTime::create(1.0f))));
+        prompt->addChild(finger, 999);
+    }
+    addChild(prompt, 999);
+    m_pPrompt = prompt;
+}
+
+void LineUpScene::showGuideGame(int step) {
+    if (step == 0) {
+        const int tiles[2][3] = {{1, 1, 2}, {2, 3, 2}};  // value index, column, row
+        for (const auto& t : tiles) {
+            BlockSprite* tile = BlockSprite::createNumber(t[0], t[1], t[2], true);
+            if (!tile) continue;
+            m_pBoardLayer->addChild(tile);
+            m_pCells[t[1] * m_row + t[2]] = tile;
+        }
+        addPrompt(MatrixPt{2, 2}, 3, 1, MatrixPt{2, 2}, MatrixPt{1, 2}, MatrixPt{3, 2});
+    } else if (step == 1) {
+        addPrompt(MatrixPt{3, 3}, 1, 3, MatrixPt{4, 2}, MatrixPt{3, 2}, MatrixPt{3, 4});
+    }
+}
