@@ -1,0 +1,293 @@
+// The pop board.
+#include "Modes/PopScene.h"
+
+#include <cstdio>
+
+#include "BaseHelper/BaseHelper.h"
+#include "GuideUI/CPromptUI.h"
+#include "Modes/Rules/PopRules.h"
+#include "Shell/LangDict.h"
+#include "core/Action.h"
+#include "core/Director.h"
+#include "platform/Settings.h"
+
+ze::Scene* PopScene::s_pScene = nullptr;
+
+namespace {
+const int kMoveTag = 10;
+const float kFlyTime = 0.2f;    // the group flies into the touched tile
+const float kPopDelay = 0.15f;  // the touched tile pops as the group arrives
+const float kFallTime = 0.15f;
+const float kSettleTime = 0.2f;  // after the refill, before the board is free again
+}  // namespace
+
+ze::Scene* PopScene::createScene() {
+    if (s_pScene) return s_pScene;
+    ze::Scene* scene = ze::Scene::create();
+    if (!scene) return nullptr;
+    PopScene* layer = PopScene::create();
+    if (!layer) return nullptr;  // the scene goes with the auto-release pool
+    scene->setTag(kSceneTag);
+    scene->setName("pop_scene");
+    layer->setTag(kSceneTag);
+    layer->m_pOwnerScene = scene;
+    scene->addChild(layer);
+    s_pScene = scene;
+    return scene;
+}
+
+PopScene* PopScene::getInstance() {
+    if (!s_pScene) return nullptr;
+    return dynamic_cast<PopScene*>(s_pScene->getChildByTag(kSceneTag));
+}
+
+PopScene::~PopScene() {
+    // Only this board's own scene: a newer board may have been cached meanwhile.
+    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+bool PopScene::init() { return NZoltUI::init(); }
+
+void PopScene::initUI() {
+    m_bItemsEnabled = false;
+    NZoltUI::initUI();
+    if (!m_pHintText) return;
+    ze::Size win = velmora::common::getGameWinSize();
+    float top = getCellPosition(0, m_row - 1).y + getBlockSize().height / 2 + 30;
+    m_pHintText->setTextColor(ze::Color4B(0, 0, 0, 255));
+    m_pHintText->setAnchorPoint(ze::Vec2(0.5f, 0));
+    m_pHintText->setPosition(win.width / 2, top);
+    m_pHintText->setLocalZOrder(1);
+    m_pHintText->setString(Ln_Pop_StartHint ? Ln_Pop_StartHint : "");
+    m_pHintText->setFontSize(35);
+    m_pHintText->setVisible(true);
+}
+
+void PopScene::onEnter() {
+    NZoltUI::onEnter();
+    if (m_nGameState != ZOLT_STATE_CREATED) return;
+    if (m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, -1) < 1) {
+        showGuide();
+        m_bGuideGame = true;
+    }
+    initGame(false);
+}
+
+void PopScene::goHomeCallback(ze::Ref* sender, TouchType type) {
+    NZoltUI::goHomeCallback(sender, type);
+    if (type == TouchType::ENDED && s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+void PopScene::initGame(bool restart) {
+    if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
+    m_nGameState = ZOLT_STATE_PREPARING;
+    m_fPlayTime = 0;
+    m_nStepCount = 0;
+    m_nScore = 0;
+    m_nTargetIdx = 10;
+    m_nBestScore = m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, 0);
+    m_nUndoBought = 0;
+    m_nHalfBought = 0;
+    m_bTouchEnable = true;
+    m_bBusy = false;
+    m_vecGroup.clear();
+    m_strPosition.clear();
+    m_strPositionPre.clear();
+
+    bool resumed = false;
+    if (!restart) {
+        readGameData();
+        if (!m_strPosition.empty()) {
+            resumed = true;
+            m_nUndoBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyUndo, 0);
+            m_nHalfBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyHalf, 0);
+        }
+    }
+    initMap(m_strPosition);
+    if (!resumed) {
+        if (!m_bGuideGame) {
+            initRandomBlock();
+            saveGame();
+        } else {
+            showGuideGame(m_nStepCount);
+        }
+    }
+    Cur_TotalScore = m_nScore;
+    updateScoreShow();
+    m_nGameState = ZOLT_STATE_PLAYING;
+}
+
+void PopScene::fillGrid(BoardGrid& grid) const {
+    grid.reset(m_col, m_row);
+    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
+}
+
+void PopScene::initRandomBlock() {
+    for (int c = 0; c < m_col; ++c) {
+        for (int r = 0; r < m_row; ++r) {
+            BlockSprite* tile = BlockSprite::createRandomNumber(c, r);
+            if (!tile) continue;
+            m_pBoardLayer->addChild(tile);
+            m_pCells[c * m_row + r] = tile;
+        }
+    }
+}
+
+void PopScene::refillBoard() {
+    BoardGrid grid;
+    fillGrid(grid);
+    for (const MatrixPt& p : PopRules_EmptyCells(grid)) {
+        BlockSprite* tile = BlockSprite::createRandomNumber(p.col, p.row);
+        if (!tile) continue;
+        m_pBoardLayer->addChild(tile);
+        m_pCells[p.col * m_row + p.row] = tile;
+    }
+    playSound(SOUND_MERGE, false);
+}
+
+void PopScene::randomAddBlock(float delay) {
+    m_nStepCount += 1;
+    runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::CallFunc::create([this]() { refillBoard(); }),
+                                   ze::DelayTime::create(kSettleTime), ze::CallFunc::create([this]() {
+                                       m_bBusy = false;
+                                       checkGameOver();
+                                       saveGame();
+                                   })));
+}
+
+int PopScene::checkGameOverResult() {
+    BoardGrid grid;
+    fillGrid(grid);
+    if (PopRules_HasMove(grid)) return 0;
+    if (m_pHintText) {
+        m_pHintText->setString(Ln_Pop_OverHint ? Ln_Pop_OverHint : "");
+        m_pHintText->setTextColor(ze::Color4B(255, 0, 0, 255));
+        m_pHintText->setVisible(true);
+    }
+    NZoltUI::checkGameOver();
+    return 1;
+}
+
+// ---- touches -----------------------------------------------------------------------------------
+
+bool PopScene::onTouchBegan(ze::Touch* touch, ze::Event*) {
+    if (!m_bTouchEnable || m_nGameState != ZOLT_STATE_PLAYING || m_bBusy) return false;
+    MatrixPt pt = getPosPtByPoint(touch->getLocation());
+    if (pt.col < 0 || pt.row < 0) return false;
+    BlockSprite* tile = getCell(pt.col, pt.row);
+    if (!tile) return true;
+
+    removeGuidePrompt();
+    m_bBusy = true;
+    int n = checkSameBlocks(tile);
+    if (n < 2) {
+        m_bBusy = false;
+        return true;
+    }
+    int v = NUMBER_VALS[tile->getMyIdx()];
+    if (m_pHintText) {
+        char buf[256];
+        snprintf(buf, sizeof buf, Ln_Pop_ScoreHint ? Ln_Pop_ScoreHint : "%i %iX%i", n, n, v);
+        m_pHintText->setString(buf);
+        m_pHintText->setVisible(true);
+    }
+    addTotalScore(n * v);
+    mergeSameBlocks(tile);
+    fallBlocks(0.2f);
+    randomAddBlock(0.2f);
+    return true;
+}
+
+void PopScene::onTouchMoved(ze::Touch*, ze::Event*) {}
+
+void PopScene::onTouchEnded(ze::Touch*, ze::Event*) {}
+
+// ---- groups, merge and fall --------------------------------------------------------------------
+
+std::vector<BlockSprite*> PopScene::checkFourSideBlocks(BlockSprite* tile) {
+    std::vector<BlockSprite*> out;
+    if (!tile) return out;
+    BoardGrid grid;
+    fillGrid(grid);
+    MatrixPt p = tile->getMyPoint();
+    for (const MatrixPt& n : PopRules_EqualNeighbours(grid, p.col, p.row)) out.push_back(getCell(n.col, n.row));
+    return out;
+}
+
+int PopScene::checkSameBlocks(BlockSprite* tile) {
+    m_vecGroup.clear();
+    if (!tile) return 0;
+    BoardGrid grid;
+    fillGrid(grid);
+    MatrixPt p = tile->getMyPoint();
+    for (const MatrixPt& c : PopRules_FindGroup(grid, p.col, p.row)) m_vecGroup.push_back(getCell(c.col, c.row));
+    if (m_vecGroup.size() >= 2)
+        for (BlockSprite* t : m_vecGroup) t->runAction(ze::ScaleTo::create(0.1f, t->getScale() * 1.08f));
+    return int(m_vecGroup.size());
+}
+
+void PopScene::mergeSameBlocks(BlockSprite* touched) {
+    if (!touched) return;
+    // A tile may still be sliding in from the last refill: the group gathers on the cells the
+    // board holds, not on the places the slides have reached so far.
+    for (BlockSprite* t : m_vecGroup) {
+        if (!t->getActionByTag(kMoveTag)) continue;
+        t->stopActionByTag(kMoveTag);
+        MatrixPt p = t->getMyPoint();
+        t->setPosition(getCellPosition(p.col, p.row));
+    }
+    ze::Vec2 target = touched->getPosition();
+    for (BlockSprite* t : m_vecGroup) {
+        if (t == touched) {
+            t->runAddNumberAction(1, kPopDelay);
+            continue;
+        }
+        MatrixPt p = t->getMyPoint();
+        m_pCells[p.col * m_row + p.row] = nullptr;
+        t->runAction(ze::Sequence::create(ze::MoveTo::create(kFlyTime, target),
+                                          ze::CallFunc::create([this, t]() { clearUpCallBack(t); })));
+    }
+    m_vecGroup.clear();
+}
+
+void PopScene::fallBlocks(float delay) {
+    BoardGrid grid;
+    fillGrid(grid);
+    for (const PopFall& f : PopRules_Settle(grid)) {
+        BlockSprite* t = m_pCells[f.col * m_row + f.fromRow];
+        if (!t) continue;
+        m_pCells[f.col * m_row + f.fromRow] = nullptr;
+        m_pCells[f.col * m_row + f.toRow] = t;
+        t->setMyPoint(MatrixPt{f.col, f.toRow});
+        t->stopActionByTag(kMoveTag);
+        ze::Action* fall = ze::Sequence::create(ze::DelayTime::create(delay),
+                                                ze::MoveTo::create(kFallTime, getCellPosition(f.col, f.toRow)));
+        fall->setTag(kMoveTag);
+        t->runAction(fall);
+    }
+}
+
+// ---- tutorial ----------------------------------------------------------------------------------
+
+void PopScene::removeGuidePrompt() {
+    if (!m_pGuidePrompt) return;
+    m_pGuidePrompt->removeFromParent();
+    m_pGuidePrompt = nullptr;
+}
+
+void PopScene::showGuideGame(int step) {
+    if (step != 0) return;
+    initMap(Guide_Map1);
+    // A restart during the tutorial brings a fresh highlight, never a second one.
+    removeGuidePrompt();
+    ze::Size cell = getCellSize();
+    ze::Vec2 centre = getCellPosition(2, 2);
+    std::vector<std::string> frames{"guide/finger1.png", "guide/finger2.png"};
+    CPromptUI* prompt = CPromptUI::create(centre, ze::Size(cell.width * 3, cell.height * 3),
+                                          ze::Vec2(centre.x + 35, centre.y - 35), frames, 0.2f, true);
+    if (!prompt) return;
+    prompt->setName("pop_guide_prompt");
+    prompt->setLocalZOrder(999);
+    addChild(prompt);
+    m_pGuidePrompt = prompt;
+}
