@@ -98,6 +98,7 @@ void LineUpScene::initGame(bool restart) {
     m_bTouchEnable = true;
     m_bBusy = false;
     clearPath();
+    if (m_pPreview) m_pPreview->setVisible(false);
     BlockSprite::resetRandNumber();
     m_strPosition.clear();
     m_strPositionPre.clear();
@@ -132,6 +133,8 @@ void LineUpScene::initGame(bool restart) {
             addChild(m_pPreview);
             m_pPreview->setPosition(getCellPosition(0, m_row) + ze::Vec2(-5, 50));
             m_pPreview->setColor(BLOCK_COLORS[1]);
+            // Above the board it covers the restart button: it shows only while a path is drawn.
+            m_pPreview->setVisible(false);
         }
     }
 }
@@ -230,6 +233,7 @@ void LineUpScene::onTouchEnded(ze::Touch*, ze::Event*) {
     size_t n = m_vecPath.size();
     if (n == 1) unselectedBlock();
     else if (n >= 2) release();
+    if (m_pPreview) m_pPreview->setVisible(false);
     m_vecPath.clear();
     m_pPathStart = nullptr;
     m_pChainTop = nullptr;
@@ -270,6 +274,7 @@ void LineUpScene::showPreview() {
     if (!m_pPreview || !m_pPathStart || !m_pChainTop) return;
     int idx = m_pChainTop == m_pPathStart ? m_pPathStart->getMyIdx() : m_pChainTop->getMyIdx() + 1;
     m_pPreview->modifyNumber(idx);
+    m_pPreview->setVisible(true);
 }
 
 void LineUpScene::unselectedBlock() {

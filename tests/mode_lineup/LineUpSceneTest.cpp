@@ -150,6 +150,7 @@ TEST_F(LineUpSceneTest, NewGameHasSixTilesOfTheBagAndIsSaved) {
     EXPECT_EQ(hint->getString(), Ln_LineUp_StartHint);
     ASSERT_TRUE(m_board->getPreviewTile());
     EXPECT_EQ(m_board->getPreviewTile()->getPosition(), NZoltUI::getCellPosition(0, 5) + ze::Vec2(-5, 50));
+    EXPECT_FALSE(m_board->getPreviewTile()->isVisible()) << "shown only while a path is drawn";
     // Undo and halve are not offered.
     EXPECT_FALSE(ze::Driver::findFrontMost("btn_undo", true));
     EXPECT_FALSE(ze::Driver::findFrontMost("btn_half", true));
@@ -164,8 +165,10 @@ TEST_F(LineUpSceneTest, PathTwoFourEightMakesSixteen) {
     ASSERT_EQ(m_board->getSelectedPath().size(), 3u);
     EXPECT_TRUE(m_board->getCell(2, 0)->isSelected());
     EXPECT_EQ(m_board->getPreviewTile()->getNumberLabel()->getString(), "16");
+    EXPECT_TRUE(m_board->getPreviewTile()->isVisible());
     EXPECT_TRUE(m_board->isBusy());
     lift();
+    EXPECT_FALSE(m_board->getPreviewTile()->isVisible());
     EXPECT_EQ(m_board->getSelectedPath().size(), 0u);
     // The board holds the result at once; the picture follows the hops.
     EXPECT_EQ(idxAt(2, 0), 4);
