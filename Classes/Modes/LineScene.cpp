@@ -1,0 +1,305 @@
+// The line board.
+#include "Modes/LineScene.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "BaseHelper/BaseHelper.h"
+#include "Modes/Rules/LineRules.h"
+#include "Shell/LangDict.h"
+#include "Shell/StatHelper.h"
+#include "core/Action.h"
+#include "core/Director.h"
+#include "platform/Settings.h"
+
+ze::Scene* LineScene::s_pScene = nullptr;
+
+// The layer's wait for the refill; a restart cuts it short.
+static const int kRefillTag = 41;
+
+ze::Scene* LineScene::createScene() {
+    if (s_pScene) return s_pScene;
+    ze::Scene* scene = ze::Scene::create();
+    if (!scene) return nullptr;
+    LineScene* layer = LineScene::create();
+    if (!layer) return nullptr;  // the scene goes with the auto-release pool
+    scene->setTag(kSceneTag);
+    scene->setName("line_scene");
+    layer->setTag(kSceneTag);
+    layer->m_pOwnerScene = scene;
+    scene->addChild(layer);
+    s_pScene = scene;
+    return scene;
+}
+
+LineScene* LineScene::getInstance() {
+    if (!s_pScene) return nullptr;
+    return dynamic_cast<LineScene*>(s_pScene->getChildByTag(kSceneTag));
+}
+
+LineScene::~LineScene() {
+    // Only this board's own scene: a newer board may have been cached meanwhile.
+    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+bool LineScene::init() { return NZoltUI::init(); }
+
+void LineScene::initUI() {
+    m_bItemsEnabled = false;  // no undo or halve on this board
+    NZoltUI::initUI();
+    if (!m_pHintText) return;
+    m_pHintText->setTextColor(ze::Color4B(0, 0, 0, 255));
+    m_pHintText->setAnchorPoint(ze::Vec2(0.5f, 0));
+    float top = getCellPosition(0, m_row - 1).y + getBlockSize().height / 2 + 30;
+    m_pHintText->setPosition(ze::Vec2(velmora::common::getGameWinSize().width / 2, top));
+    m_pHintText->setLocalZOrder(1);
+    m_pHintText->setString(Ln_Line_StartHint ? Ln_Line_StartHint : "");
+    m_pHintText->setFontSize(35);
+    m_pHintText->setVisible(true);
+}
+
+void LineScene::onEnter() {
+    NZoltUI::onEnter();
+    if (m_nGameState != ZOLT_STATE_CREATED) return;
+    if (m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, -1) < 1) showGuide();
+    initGame(false);
+}
+
+void LineScene::goHomeCallback(ze::Ref* sender, TouchType type) {
+    NZoltUI::goHomeCallback(sender, type);
+    if (type == TouchType::ENDED && s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+void LineScene::fillGrid(BoardGrid& grid) const {
+    grid.reset(m_col, m_row);
+    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
+}
+
+void LineScene::dropPendingRelease() {
+    stopActionByTag(kRefillTag);
+    for (BlockSprite* t : m_vecSwallowed) t->removeFromParent();
+    m_vecSwallowed.clear();
+}
+
+void LineScene::initGame(bool restart) {
+    if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
+    // A restart during a release: the travelling tile left with the cells, its prey goes too.
+    dropPendingRelease();
+    m_nGameState = ZOLT_STATE_PREPARING;
+    m_fPlayTime = 0;
+    m_nStepCount = 0;
+    m_nScore = 0;
+    m_nTargetIdx = 10;
+    m_nBestScore = m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, 0);
+    m_nUndoBought = 0;
+    m_nHalfBought = 0;
+    m_bTouchEnable = true;
+    m_bBusy = false;
+    m_vecPath.clear();
+    m_strPosition.clear();
+    m_strPositionPre.clear();
+
+    bool resumed = false;
+    if (!restart) {
+        readGameData();
+        if (!m_strPosition.empty()) {
+            resumed = true;
+            m_nUndoBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyUndo, 0);
+            m_nHalfBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyHalf, 0);
+        }
+    }
+    initMap(m_strPosition);
+    if (!resumed) {
+        initRandomBlock();
+        saveGame();
+        Stat_GameStartTimes(CurGameSet.gameKey);
+    } else {
+        // This board is always full; a damaged save that left holes gets them filled.
+        initRandomBlock();
+    }
+    Cur_TotalScore = m_nScore;
+    updateScoreShow();
+    m_nGameState = ZOLT_STATE_PLAYING;
+
+    if (!m_pPreview) {
+        m_pPreview = BlockSprite::createNumber(0, -1, -1, true);
+        if (m_pPreview) {
+            addChild(m_pPreview);
+            m_pPreview->setPosition(getCellPosition(0, m_row) + ze::Vec2(-5, 50));
+            m_pPreview->setColor(BLOCK_COLORS[1]);
+        }
+    }
+    // A saved board with no pair left (the process ended before its game over) ends now.
+    if (resumed && checkGameOverResult() != 0) saveGame();
+}
+
+void LineScene::initRandomBlock() {
+    for (int c = 0; c < m_col; ++c)
+        for (int r = 0; r < m_row; ++r) {
+            int i = c * m_row + r;
+            if (m_pCells[i]) continue;
+            BlockSprite* tile = BlockSprite::createRandomNumber(c, r);
+            if (!tile) continue;
+            m_pBoardLayer->addChild(tile);
+            m_pCells[i] = tile;
+        }
+}
+
+void LineScene::randomAddBlock(float delay) {
+    m_nStepCount += 1;
+    for (int c = 0; c < m_col; ++c)
+        for (int r = 0; r < m_row; ++r) {
+            int i = c * m_row + r;
+            if (m_pCells[i]) continue;
+            BlockSprite* tile = BlockSprite::createRandomNumber(c, r);
+            if (!tile) continue;
+            float full = getBlockSize().width / tile->getContentSize().width;
+            m_pBoardLayer->addChild(tile);
+            tile->setScale(0);
+            m_pCells[i] = tile;
+            tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::ScaleTo::create(kHopTime, full)));
+        }
+    ze::Action* wait = ze::Sequence::create(ze::DelayTime::create(delay), ze::CallFunc::create([this]() {
+                                                m_bBusy = false;
+                                                checkGameOver();
+                                                saveGame();
+                                            }));
+    wait->setTag(kRefillTag);
+    runAction(wait);
+}
+
+int LineScene::checkGameOverResult() {
+    BoardGrid grid;
+    fillGrid(grid);
+    if (LineRules_HasMove(grid)) return 0;
+    if (m_pHintText) {
+        m_pHintText->setString(Ln_Line_OverHint ? Ln_Line_OverHint : "");
+        m_pHintText->setTextColor(ze::Color4B(255, 0, 0, 255));
+        m_pHintText->setVisible(true);
+    }
+    NZoltUI::checkGameOver();
+    return 1;
+}
+
+// ---- the path ----------------------------------------------------------------------------------
+
+bool LineScene::onTouchBegan(ze::Touch* touch, ze::Event*) {
+    if (!m_bTouchEnable || m_nGameState != ZOLT_STATE_PLAYING || m_bBusy) return false;
+    MatrixPt p = getPosPtByPoint(touch->getLocation());
+    if (p.col < 0) return false;
+    BlockSprite* tile = getCell(p.col, p.row);
+    if (!tile) return false;
+    m_vecPath.clear();
+    m_bBusy = true;
+    selectedBlock(tile);
+    return true;
+}
+
+void LineScene::onTouchMoved(ze::Touch* touch, ze::Event*) {
+    MatrixPt p = getPosPtByPoint(touch->getLocation());
+    if (p.col < 0) return;
+    if (BlockSprite* tile = getCell(p.col, p.row)) selectedBlock(tile);
+}
+
+void LineScene::onTouchEnded(ze::Touch*, ze::Event*) {
+    size_t n = m_vecPath.size();
+    if (n == 1)
+        unselectedBlock();
+    else if (n >= 2)
+        releasePath();
+    m_vecPath.clear();
+}
+
+void LineScene::selectedBlock(BlockSprite* tile) {
+    if (!tile) return;
+    BoardGrid grid;
+    fillGrid(grid);
+    std::vector<MatrixPt> cells;
+    cells.reserve(m_vecPath.size() + 1);
+    for (BlockSprite* t : m_vecPath) cells.push_back(t->getMyPoint());
+    MatrixPt p = tile->getMyPoint();
+    switch (LineRules_Offer(grid, cells, p.col, p.row)) {
+        case LINE_PATH_IGNORED:
+            return;
+        case LINE_PATH_STARTED:
+            m_vecPath.push_back(tile);
+            tile->selected();
+            if (m_pPreview) m_pPreview->modifyNumber(tile->getMyIdx());
+            break;
+        case LINE_PATH_APPENDED:
+            m_vecPath.push_back(tile);
+            tile->selected();
+            break;
+        case LINE_PATH_CUT:
+            for (size_t i = cells.size(); i < m_vecPath.size(); ++i) m_vecPath[i]->unselected();
+            m_vecPath.resize(cells.size());
+            break;
+    }
+    showPathValue();
+}
+
+void LineScene::showPathValue() {
+    if (m_vecPath.empty()) return;
+    int n = int(m_vecPath.size());
+    int shown = LineRules_ResultIndex(m_vecPath.front()->getMyIdx(), n);
+    if (m_pPreview) m_pPreview->modifyNumber(shown);
+    if (!m_pHintText) return;
+    if (n < 2) {
+        m_pHintText->setVisible(false);
+        return;
+    }
+    char buf[256];
+    snprintf(buf, sizeof buf, Ln_Line_ScoreHint ? Ln_Line_ScoreHint : "%i %i %i", n, NUMBER_VALS[shown], n);
+    m_pHintText->setString(buf);
+    m_pHintText->setTextColor(ze::Color4B(0, 0, 0, 255));
+    m_pHintText->setVisible(true);
+}
+
+void LineScene::unselectedBlock() {
+    for (BlockSprite* t : m_vecPath) t->unselected();
+    m_bBusy = false;
+}
+
+void LineScene::changeBlock(BlockSprite* tile, int base, int count, bool last) {
+    if (tile) {
+        int now = tile->getMyIdx();
+        int next = LineRules_StepIndex(now, base, count);
+        if (next != now) tile->addNumber(next - now);
+    }
+    if (!last) return;
+    // The refill's game-over test can run in the same frame as the last hop, before it: its
+    // message stays.
+    if (m_pHintText && m_nGameState != ZOLT_STATE_OVER) m_pHintText->setVisible(false);
+    playSound(SOUND_MERGE, false);
+}
+
+void LineScene::releasePath() {
+    int n = int(m_vecPath.size());
+    BlockSprite* first = m_vecPath.front();
+    int base = first->getMyIdx();
+    first->unselected();
+    // Drawn over the tiles it swallows.
+    first->setLocalZOrder(101);
+    MatrixPt start = first->getMyPoint();
+    m_pCells[start.col * m_row + start.row] = nullptr;
+    for (int k = 1; k < n; ++k) {
+        BlockSprite* prey = m_vecPath[size_t(k)];
+        MatrixPt at = prey->getMyPoint();
+        m_pCells[at.col * m_row + at.row] = nullptr;
+        m_vecSwallowed.push_back(prey);
+        bool last = k == n - 1;
+        first->runAction(ze::Sequence::create(
+            ze::DelayTime::create(k * kHopTime), ze::MoveTo::create(kHopTime, prey->getPosition()),
+            ze::CallFunc::create([this, first, base, k, last]() { changeBlock(first, base, k + 1, last); }),
+            ze::CallFunc::create([this, prey]() {
+                auto it = std::find(m_vecSwallowed.begin(), m_vecSwallowed.end(), prey);
+                if (it != m_vecSwallowed.end()) m_vecSwallowed.erase(it);
+                prey->removeFromParent();
+            })));
+    }
+    MatrixPt end = m_vecPath.back()->getMyPoint();
+    m_pCells[end.col * m_row + end.row] = first;
+    first->setMyPoint(end);
+    addTotalScore(LineRules_Score(base, n));
+    randomAddBlock(n * kHopTime);
+}
