@@ -277,6 +277,21 @@ TEST_F(PopSceneTest, MergesScoreGroupSizeTimesValueAndDoubleOnce) {
     }
 }
 
+TEST_F(PopSceneTest, GroupStillSlidingInGathersOnItsCells) {
+    writeSave(boardOf({"12121", "21212", "12121", "21212", "33121"}));
+    ASSERT_NE(open(), nullptr);
+    // The bottom row's slide from above the board takes half a second: the pair is still on its way.
+    BlockSprite* other = m_pop->getCell(1, 0);
+    ASSERT_GT(other->getPositionY(), NZoltUI::getCellPosition(1, 0).y + 1);
+    tapCell(0, 0);
+    EXPECT_EQ(m_pop->getScore(), 16);
+    // The touched tile rests on its cell and the other one flies from its own cell towards it.
+    EXPECT_NEAR(m_pop->getCell(0, 0)->getPositionY(), NZoltUI::getCellPosition(0, 0).y, 0.01);
+    EXPECT_LT(other->getPositionY(), NZoltUI::getCellPosition(1, 0).y + 1);
+    seconds(0.8f);
+    expectSettledFullBoard();
+}
+
 TEST_F(PopSceneTest, TouchOnALoneTileDoesNothingAndFreesTheBoard) {
     std::string board = boardOf({"12121", "21212", "12121", "21212", "33121"});
     writeSave(board, 7);
@@ -295,27 +310,43 @@ TEST_F(PopSceneTest, TouchOnALoneTileDoesNothingAndFreesTheBoard) {
     EXPECT_EQ(m_pop->getScore(), 7 + 16);
 }
 
-TEST_F(PopSceneTest, DeadBoardShowsTheRedHintAndLeadsToTheGameOverScreen) {
-    writeSave(boardOf(kCheckerboard), 40);
+TEST_F(PopSceneTest, LastMergeLeavesADeadBoardAndTheGameOverScreenFollows) {
+    // Values of 16 and up everywhere but one pair of 64s at the top right: after that pair the
+    // refill (2, 4 or 8) can match nothing, and the new 128 matches nothing either.
+    writeSave(boardOf({"45466", "54545", "45454", "54545", "45454"}), 40);
     ASSERT_NE(open(), nullptr);
     seconds(0.6f);
-    tapCell(2, 2);  // no group anywhere
-    EXPECT_EQ(m_pop->checkGameOverResult(), 1);
+    tapCell(4, 4);
+    EXPECT_EQ(m_pop->getScore(), 40 + 128);
+    EXPECT_EQ(m_pop->getGameState(), ZOLT_STATE_PLAYING);
+    seconds(0.45f);
     EXPECT_EQ(m_pop->getGameState(), ZOLT_STATE_OVER);
     EXPECT_EQ(m_pop->getHintText()->getString(), "No same number merge");
     ze::Label* label = m_pop->getHintText()->getVirtualRenderer();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getTextColor().r, 255);
     EXPECT_EQ(label->getTextColor().g, 0);
+    EXPECT_EQ(label->getTextColor().b, 0);
     EXPECT_TRUE(m_pop->getHintText()->isVisible());
-    EXPECT_EQ(Cur_TotalScore, 40);
-    m_pop->saveGame();
+    EXPECT_EQ(Cur_TotalScore, 168);
+    // The game is over: the next visit starts afresh.
     EXPECT_EQ(savedPosition(), "");
+    // No touch is taken any more.
+    tapCell(0, 0);
+    EXPECT_EQ(m_pop->getScore(), 168);
     seconds(3.2f);
     ze::Scene* running = ze::Director::getInstance()->getRunningScene();
     ASSERT_NE(running, nullptr);
     EXPECT_EQ(running->getTag(), 9);
     EXPECT_EQ(PopScene::getInstance(), nullptr);
+}
+
+TEST_F(PopSceneTest, FullBoardWithoutEqualNeighboursIsOver) {
+    writeSave(boardOf(kCheckerboard), 40);
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(m_pop->checkGameOverResult(), 1);
+    EXPECT_EQ(m_pop->getGameState(), ZOLT_STATE_OVER);
+    EXPECT_EQ(m_pop->getHintText()->getString(), "No same number merge");
 }
 
 TEST_F(PopSceneTest, LiveBoardIsNotOver) {
