@@ -1,0 +1,314 @@
+// The merge board.
+#include "Modes/MergeScene.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Modes/Rules/MergeRules.h"
+#include "PubFunc/PUB_Function.h"
+#include "Shell/LangDict.h"
+#include "Shell/StatHelper.h"
+#include "core/Action.h"
+#include "core/Director.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+
+ze::Scene* MergeScene::s_pScene = nullptr;
+
+namespace {
+const int kMoveTag = 10;
+const float kFlyTime = 0.15f;    // a tile flying in, plus 0.1 s per wave
+const float kWaveStep = 0.1f;    // each wave starts this much later
+const float kPopDelay = 0.15f;   // the centre shows its new number, plus 0.2 s per wave
+const float kPopStep = 0.2f;
+const float kCloseTime = 0.15f;  // the lines closing up
+const float kScaleIn = 0.1f;     // the new tile
+}  // namespace
+
+ze::Scene* MergeScene::createScene() {
+    if (s_pScene) return s_pScene;
+    ze::Scene* scene = ze::Scene::create();
+    if (!scene) return nullptr;
+    MergeScene* layer = MergeScene::create();
+    if (!layer) return nullptr;  // the scene goes with the auto-release pool
+    scene->setTag(kSceneTag);
+    scene->setName("merge_scene");
+    layer->setTag(kSceneTag);
+    layer->m_pOwnerScene = scene;
+    scene->addChild(layer);
+    s_pScene = scene;
+    return scene;
+}
+
+MergeScene* MergeScene::getInstance() {
+    if (!s_pScene) return nullptr;
+    return dynamic_cast<MergeScene*>(s_pScene->getChildByTag(kSceneTag));
+}
+
+MergeScene::~MergeScene() {
+    // Only this board's own scene: a newer board may have been cached meanwhile.
+    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+bool MergeScene::init() { return NZoltUI::init(); }
+
+void MergeScene::initUI() {
+    m_bItemsEnabled = true;
+    NZoltUI::initUI();
+}
+
+void MergeScene::onEnter() {
+    NZoltUI::onEnter();
+    if (m_nGameState != ZOLT_STATE_CREATED) return;
+    if (m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, -1) < 1) showGuide();
+    initGame(false);
+}
+
+void MergeScene::goHomeCallback(ze::Ref* sender, TouchType type) {
+    NZoltUI::goHomeCallback(sender, type);
+    if (type == TouchType::ENDED && s_pScene == m_pOwnerScene) s_pScene = nullptr;
+}
+
+std::vector<BlockSprite*>* MergeScene::list(int dir) {
+    switch (dir) {
+        case MERGE_LEFT: return &m_listLeft;
+        case MERGE_UP: return &m_listUp;
+        case MERGE_RIGHT: return &m_listRight;
+        default: return &m_listDown;
+    }
+}
+
+void MergeScene::fillGrid(BoardGrid& grid) const {
+    grid.reset(m_col, m_row);
+    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
+}
+
+void MergeScene::showHint() {
+    if (!m_pHintText) return;
+    if (m_nTargetIdx > MAX_VALUE_INDEX || m_nTargetIdx < 0) {
+        m_pHintText->setString(Ln_TipFinish ? Ln_TipFinish : "");
+        return;
+    }
+    char buf[256];
+    snprintf(buf, sizeof buf, Ln_ChallangeHighScroe ? Ln_ChallangeHighScroe : "%d", NUMBER_VALS[m_nTargetIdx]);
+    m_pHintText->setString(buf);
+}
+
+void MergeScene::initGame(bool restart) {
+    if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
+    m_nGameState = ZOLT_STATE_PREPARING;
+    m_fPlayTime = 0;
+    m_nStepCount = 0;
+    m_nScore = 0;
+    m_nTargetIdx = 10;
+    m_nBestScore = m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, 0);
+    m_nUndoBought = 0;
+    m_nHalfBought = 0;
+    m_bTouchEnable = true;
+    m_bBusy = false;
+    for (int d = 0; d < 4; ++d) list(d)->clear();
+    m_strPosition.clear();
+    m_strPositionPre.clear();
+
+    bool resumed = false;
+    if (!restart) {
+        readGameData();
+        if (!m_strPosition.empty()) {
+            resumed = true;
+            m_nUndoBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyUndo, 0);
+            m_nHalfBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyHalf, 0);
+        }
+    }
+    initMap(m_strPosition);
+    if (!resumed) {
+        initRandomBlock();
+        saveGame();
+        Stat_GameStartTimes(CurGameSet.gameKey);
+    }
+    Cur_TotalScore = m_nScore;
+    updateScoreShow();
+    m_nGameState = ZOLT_STATE_PLAYING;
+    showHint();
+}
+
+void MergeScene::initRandomBlock() {
+    const int cells = m_col * m_row;
+    for (int n = 0; n < 5; ++n) {
+        int taken = 0;
+        for (int i = 0; i < cells; ++i) taken += m_pCells[i] != nullptr;
+        if (taken >= cells) return;  // a board smaller than five cells is simply full
+        unsigned i = PUB_GetRandWithRange(0, unsigned(cells - 1));
+        while (m_pCells[i]) i = PUB_GetRandWithRange(0, unsigned(cells - 1));
+        int c = int(i) / m_row, r = int(i) % m_row;
+        BlockSprite* tile = n < 2 ? BlockSprite::createNumber(1, c, r, true) : BlockSprite::createRandomNumber(c, r);
+        if (!tile) continue;
+        m_pBoardLayer->addChild(tile);
+        m_pCells[i] = tile;
+    }
+}
+
+void MergeScene::randomAddBlock(float delay) {
+    m_nStepCount += 1;
+    BoardGrid grid;
+    fillGrid(grid);
+    int c = 0, r = 0;
+    BlockSprite* tile = BoardRules_PickSpawnCell(grid, &c, &r) ? BlockSprite::createRandomNumber(c, r) : nullptr;
+    if (!tile) {
+        m_bBusy = false;
+        return;
+    }
+    m_pBoardLayer->addChild(tile);
+    tile->setScale(0);
+    m_pCells[c * m_row + r] = tile;
+    float full = getBlockSize().width / tile->getContentSize().width;
+    if (delay > 0) {
+        tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::ScaleTo::create(kScaleIn, full),
+                                             ze::CallFunc::create([this]() { m_bBusy = false; })));
+    } else {
+        tile->setScale(full);
+        m_bBusy = false;
+    }
+}
+
+bool MergeScene::onTouchBegan(ze::Touch* touch, ze::Event*) {
+    if (!m_bTouchEnable || m_nGameState != ZOLT_STATE_PLAYING || m_bBusy) return false;
+    MatrixPt pt = getPosPtByPoint(touch->getLocation());
+    if (pt.col < 0 || pt.row < 0 || m_pCells[pt.col * m_row + pt.row]) return false;
+    m_centerPos = pt;
+    searchFourDirBlockList(pt);
+    if (m_listLeft.empty() && m_listUp.empty() && m_listRight.empty() && m_listDown.empty()) return false;
+    m_bBusy = true;
+    checkMergeFourSideBlocks();
+    // Not claimed: this mode does nothing with moves and ends of touches.
+    return false;
+}
+
+void MergeScene::onTouchMoved(ze::Touch*, ze::Event*) {}
+
+void MergeScene::onTouchEnded(ze::Touch*, ze::Event*) {}
+
+void MergeScene::searchFourDirBlockList(MatrixPt pt) {
+    BoardGrid grid;
+    fillGrid(grid);
+    MergeLines lines;
+    MergeRules_Search(grid, pt.col, pt.row, lines);
+    for (int d = 0; d < 4; ++d) {
+        std::vector<BlockSprite*>& l = *list(d);
+        l.clear();
+        for (const MatrixPt& p : lines.line[d]) l.push_back(m_pCells[p.col * m_row + p.row]);
+    }
+}
+
+BlockSprite* MergeScene::getCenterBlock() {
+    int nearest[4], dist[4];
+    for (int d = 0; d < 4; ++d) {
+        const std::vector<BlockSprite*>& l = *list(d);
+        nearest[d] = l.empty() ? -1 : l.back()->getMyIdx();
+        dist[d] = 0;
+        if (l.empty()) continue;
+        MatrixPt p = l.back()->getMyPoint();
+        dist[d] = std::abs(p.col - m_centerPos.col) + std::abs(p.row - m_centerPos.row);
+    }
+    int dir = MergeRules_PickCentre(nearest, dist);
+    return dir < 0 ? nullptr : list(dir)->back();
+}
+
+int MergeScene::doMergeFourSideBlocks(BlockSprite* centre) {
+    if (!centre) return 0;
+    int centreDir = -1;
+    std::vector<int> values[4];
+    for (int d = 0; d < 4; ++d) {
+        for (BlockSprite* t : *list(d)) values[d].push_back(t->getMyIdx());
+        if (!list(d)->empty() && list(d)->back() == centre) centreDir = d;
+    }
+    if (centreDir < 0) return 0;
+    std::vector<MergeWave> waves = MergeRules_Chain(values, centreDir);
+
+    const ze::Vec2 target = getCellPosition(m_centerPos.col, m_centerPos.row);
+    const int centreCell = m_centerPos.col * m_row + m_centerPos.row;
+
+    // Wave 0 always brings the centre in, whether or not anything joins it.
+    {
+        MatrixPt from = centre->getMyPoint();
+        centre->stopActionByTag(kMoveTag);
+        centre->setPosition(getCellPosition(from.col, from.row));
+        ze::Action* move = ze::MoveTo::create(kFlyTime, target);
+        move->setTag(kMoveTag);
+        centre->runAction(move);
+        m_pCells[from.col * m_row + from.row] = nullptr;
+        m_pCells[centreCell] = centre;
+        centre->setMyPoint(m_centerPos);
+        list(centreDir)->pop_back();
+    }
+    for (size_t k = 0; k < waves.size(); ++k) {
+        const float wait = kWaveStep * float(k), fly = kWaveStep * float(k) + kFlyTime;
+        for (int d : waves[k].joined) {
+            std::vector<BlockSprite*>& l = *list(d);
+            if (l.empty()) continue;
+            BlockSprite* tile = l.back();
+            l.pop_back();
+            MatrixPt from = tile->getMyPoint();
+            m_pCells[from.col * m_row + from.row] = nullptr;
+            tile->stopActionByTag(kMoveTag);
+            tile->setPosition(getCellPosition(from.col, from.row));
+            // Under the centre while it flies, so the merged tile stays on top.
+            tile->setLocalZOrder(centre->getLocalZOrder() - 1);
+            tile->runAction(ze::Sequence::create(ze::DelayTime::create(wait), ze::MoveTo::create(fly, target),
+                                                 ze::CallFunc::create([this, tile]() { clearUpCallBack(tile); })));
+        }
+        centre->runModifyNumberAction(waves[k].newIdx, kPopDelay + kPopStep * float(k));
+        addTotalScore(waves[k].gain);
+    }
+    return int(waves.size());
+}
+
+void MergeScene::doMoveFourSideBlocks(BlockSprite* centre, float delay) {
+    doMoveBlocks(centre, m_listLeft, delay, MERGE_LEFT);
+    doMoveBlocks(centre, m_listUp, delay, MERGE_UP);
+    doMoveBlocks(centre, m_listRight, delay, MERGE_RIGHT);
+    doMoveBlocks(centre, m_listDown, delay, MERGE_DOWN);
+}
+
+void MergeScene::doMoveBlocks(BlockSprite*, std::vector<BlockSprite*>& tiles, float delay, int dir) {
+    if (tiles.empty()) return;
+    std::vector<BlockSprite*> nearFirst(tiles.rbegin(), tiles.rend());
+    tiles.swap(nearFirst);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        BlockSprite* tile = tiles[i];
+        MatrixPt from = tile->getMyPoint();
+        MatrixPt to = MergeRules_Step(m_centerPos.col, m_centerPos.row, dir, int(i) + 1);
+        tile->stopActionByTag(kMoveTag);
+        tile->setPosition(getCellPosition(from.col, from.row));
+        ze::Action* move = ze::Sequence::create(ze::DelayTime::create(delay),
+                                                ze::MoveTo::create(kCloseTime, getCellPosition(to.col, to.row)));
+        move->setTag(kMoveTag);
+        tile->runAction(move);
+        m_pCells[from.col * m_row + from.row] = nullptr;
+        m_pCells[to.col * m_row + to.row] = tile;
+        tile->setMyPoint(to);
+    }
+}
+
+void MergeScene::checkMergeFourSideBlocks() {
+    BlockSprite* centre = getCenterBlock();
+    if (!centre) {
+        m_bBusy = false;
+        return;
+    }
+    ze::log("m_centerPos=%d,%d", m_centerPos.col, m_centerPos.row);
+    int n = doMergeFourSideBlocks(centre);
+    doMoveFourSideBlocks(centre, float(n) * kWaveStep);
+    for (int d = 0; d < 4; ++d) list(d)->clear();
+    playSound(n >= 1 ? SOUND_MERGE : SOUND_MOVE, false);
+    m_fLastSpawnDelay = MergeRules_SpawnDelay(n);
+    randomAddBlock(m_fLastSpawnDelay);
+    checkGameOver();
+    saveGame();
+}
+
+int MergeScene::checkGameOverResult() {
+    for (int i = 0; i < m_col * m_row; ++i)
+        if (!m_pCells[i]) return 0;
+    NZoltUI::checkGameOver();
+    return 1;
+}
