@@ -428,3 +428,32 @@ TEST_F(DropSceneTest, FirstVisitShowsTheGuideAndPauses) {
     EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
     EXPECT_FALSE(m_drop->getGuideOverlay()->isVisible());
 }
+
+TEST_F(DropSceneTest, LeaderboardAndHomeFromThePausePanel) {
+    BoardHooks::rankScene = []() {
+        ze::Scene* s = ze::Scene::create();
+        s->setName("rank_stub");
+        return s;
+    };
+    BoardHooks::startScene = []() {
+        ze::Scene* s = ze::Scene::create();
+        s->setName("start_stub");
+        return s;
+    };
+    ASSERT_TRUE(open());
+    ze::Scene* own = ze::Director::getInstance()->getRunningScene();
+    ASSERT_TRUE(tapName("btn_pause"));
+    ASSERT_TRUE(tapName("btn_ranking"));
+    seconds(1.2f);
+    EXPECT_EQ(ze::Director::getInstance()->getRunningScene()->getName(), "rank_stub");
+    ze::Director::getInstance()->popScene();
+    frames(2);
+    EXPECT_EQ(ze::Director::getInstance()->getRunningScene(), own);
+    EXPECT_EQ(TetrisScene::createScene(), own) << "the cached scene comes back as it was";
+    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PAUSED);
+
+    ASSERT_TRUE(tapName("btn_gohome"));
+    EXPECT_NE(TetrisScene::createScene(), own) << "going home clears the cache";
+    seconds(1.2f);
+    EXPECT_EQ(ze::Director::getInstance()->getRunningScene()->getName(), "start_stub");
+}
