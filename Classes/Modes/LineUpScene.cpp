@@ -131,9 +131,13 @@ void LineUpScene::initGame(bool restart) {
         if (m_pPreview) {
             m_pPreview->setName("lineup_preview");
             addChild(m_pPreview);
-            m_pPreview->setPosition(getCellPosition(0, m_row) + ze::Vec2(-5, 50));
+            // Just above the board's top-left cell it would cover the restart button of this
+            // layout; it takes the place of the halve button, which this mode hides.
+            ze::Vec2 at = getCellPosition(0, m_row) + ze::Vec2(-5, 50);
+            if (m_pBtnHalf) at = m_pBtnHalf->getParent()->convertToWorldSpace(m_pBtnHalf->getPosition());
+            m_pPreview->setPosition(at);
             m_pPreview->setColor(BLOCK_COLORS[1]);
-            // Above the board it covers the restart button: it shows only while a path is drawn.
+            // It shows only while a path is drawn.
             m_pPreview->setVisible(false);
         }
     }

@@ -149,7 +149,10 @@ TEST_F(LineUpSceneTest, NewGameHasSixTilesOfTheBagAndIsSaved) {
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->getString(), Ln_LineUp_StartHint);
     ASSERT_TRUE(m_board->getPreviewTile());
-    EXPECT_EQ(m_board->getPreviewTile()->getPosition(), NZoltUI::getCellPosition(0, 5) + ze::Vec2(-5, 50));
+    // In the place of the hidden halve button, clear of the restart button.
+    ze::Node* half = ze::Driver::findFrontMost("btn_half", false);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(m_board->getPreviewTile()->getPosition(), half->getParent()->convertToWorldSpace(half->getPosition()));
     EXPECT_FALSE(m_board->getPreviewTile()->isVisible()) << "shown only while a path is drawn";
     // Undo and halve are not offered.
     EXPECT_FALSE(ze::Driver::findFrontMost("btn_undo", true));
