@@ -125,12 +125,24 @@ void LineScene::initGame(bool restart) {
         m_pPreview = BlockSprite::createNumber(0, -1, -1, true);
         if (m_pPreview) {
             addChild(m_pPreview);
-            m_pPreview->setPosition(getCellPosition(0, m_row) + ze::Vec2(-5, 50));
+            m_pPreview->setPosition(previewPosition());
             m_pPreview->setColor(BLOCK_COLORS[1]);
         }
     }
     // A saved board with no pair left (the process ended before its game over) ends now.
     if (resumed && checkGameOverResult() != 0) saveGame();
+}
+
+ze::Vec2 LineScene::previewPosition() const {
+    // Just above the top-left cell the tile would cover the restart button of our layout; it
+    // takes the place of the item buttons this board does not show instead, right-aligned with
+    // the board.
+    ze::Vec2 above = getCellPosition(0, m_row) + ze::Vec2(-5, 50);
+    ze::Node* slot = m_pBtnHalf ? static_cast<ze::Node*>(m_pBtnHalf) : m_pBtnUndo;
+    if (!slot || !slot->getParent()) return above;
+    ze::Vec2 at = slot->getParent()->convertToWorldSpace(slot->getPosition());
+    float right = m_mapPos.x + m_col * getCellSize().width;
+    return ze::Vec2(right - getBlockSize().width / 2, at.y);
 }
 
 void LineScene::initRandomBlock() {

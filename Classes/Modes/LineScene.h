@@ -50,6 +50,7 @@ protected:
     LineScene() = default;
     ~LineScene() override;
     void fillGrid(BoardGrid& grid) const;
+    ze::Vec2 previewPosition() const;
     // The preview tile and the hint text for the current path.
     void showPathValue();
     // The release of a path of two or more tiles.

@@ -153,7 +153,23 @@ TEST_F(LineSceneTest, NewGameFillsTheBoard) {
     EXPECT_EQ(preview(), "0");
     EXPECT_EQ(m_board->getPreviewBlock()->getColor(), BLOCK_COLORS[1]);
     EXPECT_EQ(m_board->getPreviewBlock()->getParent(), m_board);
-    EXPECT_EQ(m_board->getPreviewBlock()->getPosition(), NZoltUI::getCellPosition(0, 5) + ze::Vec2(-5, 50));
+    // Above the board, inside the window, clear of every button on screen.
+    BlockSprite* pv = m_board->getPreviewBlock();
+    float half = pv->getContentSize().width * pv->getScale() / 2;
+    ze::Rect box(pv->getPosition().x - half, pv->getPosition().y - half, 2 * half, 2 * half);
+    EXPECT_GT(box.getMinY(), NZoltUI::getCellPosition(0, 4).y + NZoltUI::getBlockSize().height / 2);
+    EXPECT_GE(box.getMinX(), 0);
+    EXPECT_LE(box.getMaxX(), 720);
+    EXPECT_LE(box.getMaxY(), 1280);
+    for (const char* name : {"btn_help", "btn_sound", "btn_ranking", "btn_restart", "btn_gohome", "pl_score",
+                             "pl_bestscore"}) {
+        ze::Node* n = ze::Driver::findFrontMost(name, true);
+        ASSERT_TRUE(n) << name;
+        ze::Vec2 lo = n->convertToWorldSpace(ze::Vec2(0, 0));
+        ze::Vec2 hi = n->convertToWorldSpace(ze::Vec2(n->getContentSize().width, n->getContentSize().height));
+        ze::Rect nb(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+        EXPECT_FALSE(box.intersectsRect(nb)) << name;
+    }
     // No items on this board.
     EXPECT_FALSE(ze::Driver::findFrontMost("btn_undo", true));
     EXPECT_FALSE(ze::Driver::findFrontMost("btn_half", true));
