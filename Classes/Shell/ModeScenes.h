@@ -1,4 +1,4 @@
-// Opening a mode's scene by its mode id; the modes still to come answer with a toast.
+// Opening a mode's scene by its mode id.
 #pragma once
 
 namespace ze {
@@ -6,9 +6,5 @@ class Scene;
 }
 
 // The scene of the mode with that gameId (4 drop, 5 merge, 6 line, 7 line-up, 8 pop, anything else
-// the classic boards); null when that mode is not part of this build yet.
+// the classic boards), or null when the scene cannot be built.
 ze::Scene* createModeScene(int gameId);
-// True when createModeScene(gameId) can give a scene.
-bool isModeAvailable(int gameId);
-// Tells the player that the mode is coming.
-void showModeComingToast();

@@ -183,11 +183,7 @@ void OverScene::RecvResult() {
 void OverScene::restartCallback(ze::Ref* sender, ze::ui::TouchEventType type) {
     if (type != ze::ui::TouchEventType::ENDED) return;
     ze::Scene* scene = createModeScene(CurGameSet.gameId);
-    if (!scene) {
-        showModeComingToast();
-        return;
-    }
-    ze::Director::getInstance()->replaceScene(scene, 1.0f);
+    if (scene) ze::Director::getInstance()->replaceScene(scene, 1.0f);
 }
 
 void OverScene::goHomeCallback(ze::Ref* sender, ze::ui::TouchEventType type) {

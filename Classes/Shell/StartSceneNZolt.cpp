@@ -173,11 +173,6 @@ void StartSceneNZolt::startCallback(ze::Ref* sender, ze::ui::TouchEventType type
         return;
     }
     if (!mode) return;
-    // A mode that is not part of this build yet only says so.
-    if (!isModeAvailable(mode->gameId)) {
-        showModeComingToast();
-        return;
-    }
 
     CurGameSet = *mode;
     ze::Scene* scene = createModeScene(CurGameSet.gameId);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "AppDelegate.h"
+#include "Drop/TetrisScene.h"
 #include "Gold/MyUserHelper.h"
 #include "ShellFixture.h"
 #include "Shell/CUserDefaultConfig.h"
@@ -147,4 +148,34 @@ TEST_F(ShellTest, BackgroundStopsPlayTimeOnlyInPlayingScenes) {
         s_play_s_time = 0;
     }
     g_shellPauseDropGame = savedPause;
+}
+
+TEST_F(ShellTest, BackgroundDuringRealGamesOfMergeAndDrop) {
+    // The merge board runs its clock but sends no play time on background; a drop game in play is
+    // paused, one that is already paused stays as it is.
+    AppDelegate app;
+    struct Case {
+        const char* button;
+        int tag;
+        bool timed;
+    };
+    const Case cases[] = {{"btn_mmerge", 5, false}, {"btn_mtetris", 2, true}};
+    for (const Case& c : cases) {
+        run(AppDelegate::getStartScene());
+        ASSERT_TRUE(tapName(c.button)) << c.button;
+        seconds(1.5f);
+        ze::Scene* running = ze::Director::getInstance()->getRunningScene();
+        ASSERT_NE(running, nullptr);
+        ASSERT_EQ(running->getTag(), c.tag) << c.button;
+        calls.clear();
+        ze::Clock::advance(2);
+        app.applicationDidEnterBackground();
+        EXPECT_EQ(count("onEventDuration"), c.timed ? 1 : 0) << c.button;
+        if (c.tag == 2) {
+            ASSERT_NE(TetrisScene::getInstance(), nullptr);
+            EXPECT_EQ(TetrisScene::getInstance()->getGameState(), TETRIS_STATE_PAUSED);
+        }
+        app.applicationWillEnterForeground();
+        s_play_s_time = 0;
+    }
 }

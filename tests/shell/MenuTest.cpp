@@ -20,22 +20,13 @@ StartSceneNZolt* menuOf(ze::Scene* s) {
 
 TEST_F(ShellTest, ClickOrdersCountDistinctModesAndTheClassicBoardsShareOne) {
     CUserDefaultConfig* cfg = CUserDefaultConfig::GetInstance();
-    bool popBuilt = isModeAvailable(GAME_SET_MODE_POP.gameId);
 
     run(AppDelegate::getStartScene());
     ASSERT_TRUE(tapName("btn_mpop"));
     seconds(1.2f);
-    if (popBuilt) {
-        EXPECT_EQ(cfg->m_nClickOrderHechengYipian, 1);
-        EXPECT_EQ(CurGameSet.gameId, GAME_SET_MODE_POP.gameId);
-    } else {
-        // A mode still to come only says so.
-        EXPECT_EQ(cfg->m_nClickOrderHechengYipian, 0);
-        EXPECT_TRUE(toasted("This mode is coming soon"));
-        EXPECT_EQ(CurGameSet.gameId, GAME_SET_MODE_44.gameId);
-        EXPECT_EQ(ze::Director::getInstance()->getRunningScene()->getTag(), SCENE_TAG_START);
-    }
-    int popOrder = popBuilt ? 1 : 0;
+    EXPECT_EQ(cfg->m_nClickOrderHechengYipian, 1);
+    EXPECT_EQ(CurGameSet.gameId, GAME_SET_MODE_POP.gameId);
+    const int popOrder = 1;
 
     run(AppDelegate::getStartScene());
     ASSERT_TRUE(tapName("btn_mclassic"));
