@@ -1,4 +1,4 @@
-// The ranking server's network side: epoll loops over one listening socket.
+// zolt-server's network side: epoll loops over one listening socket.
 #include "NetServer.h"
 
 #include <arpa/inet.h>
@@ -45,14 +45,15 @@ struct CNetServer::Conn {
     int have;
     int cmd;
     int code;
-    unsigned char in[4 + RANK_MAX_REQUEST_LEN];
+    unsigned char in[4 + NET_MAX_REQUEST_LEN];
     std::vector<unsigned char> out;
     size_t sent;
 };
 
-CNetServer::CNetServer(CRankService& service, uint32_t key, int timeoutMs, int maxConns, bool logRequests)
-    : m_service(service), m_key(key), m_timeoutMs(timeoutMs), m_maxConns(maxConns), m_logRequests(logRequests),
-      m_listenFd(-1), m_stopFd(-1), m_port(0), m_open(0)
+CNetServer::CNetServer(IRequestHandler& service, uint32_t key, int timeoutMs, int maxConns, bool logRequests,
+                       const char* logTag)
+    : m_service(service), m_logTag(logTag ? logTag : ""), m_key(key), m_timeoutMs(timeoutMs),
+      m_maxConns(maxConns), m_logRequests(logRequests), m_listenFd(-1), m_stopFd(-1), m_port(0), m_open(0)
 {
     m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
@@ -129,7 +130,7 @@ void CNetServer::Accept(int ep, Conn* list)
         if (m_open.load() >= m_maxConns) {
             close(fd);
             if (m_logRequests)
-                fprintf(stderr, "zolt-server: drop peer=%s reason=connection-cap\n", peer);
+                fprintf(stderr, "zolt-server: %sdrop peer=%s reason=connection-cap\n", m_logTag, peer);
             continue;
         }
         ++m_open;
@@ -168,9 +169,11 @@ void CNetServer::Finish(int ep, Conn* c, const char* outcome)
     if (m_logRequests) {
         long long us = static_cast<long long>(NowUs() - c->startUs);
         if (outcome)
-            fprintf(stderr, "zolt-server: drop cmd=%d peer=%s reason=%s us=%lld\n", c->cmd, c->peer, outcome, us);
+            fprintf(stderr, "zolt-server: %sdrop cmd=%d peer=%s reason=%s us=%lld\n", m_logTag, c->cmd, c->peer, outcome,
+                    us);
         else
-            fprintf(stderr, "zolt-server: request cmd=%d code=%d us=%lld peer=%s\n", c->cmd, c->code, us, c->peer);
+            fprintf(stderr, "zolt-server: %srequest cmd=%d code=%d us=%lld peer=%s\n", m_logTag, c->cmd, c->code, us,
+                    c->peer);
     }
     delete c;
 }
@@ -189,8 +192,8 @@ bool CNetServer::OnReadable(Conn* c)
         if (c->need == 4) {
             int32_t len = RP_GetI32(c->in);
             // Refused before anything is read into memory: too short to hold a header,
-            // or larger than any request this server serves.
-            if (len < RP_HEADER_LEN || len > RANK_MAX_REQUEST_LEN) {
+            // or larger than any request this listener serves.
+            if (len < m_service.MinRequestLen() || len > m_service.MaxRequestLen() || len > NET_MAX_REQUEST_LEN) {
                 c->code = -2;
                 return false;
             }

@@ -1,5 +1,6 @@
-// The ranking server's network side: a few threads, each running an epoll loop over the
-// shared listening socket; one framed request and one framed reply per connection.
+// zolt-server's network side: a few threads, each running an epoll loop over a shared
+// listening socket; one framed request and one framed reply per connection. The ranking
+// and the recommendation services each get a listener of their own.
 #ifndef ZOLT_NET_SERVER_H
 #define ZOLT_NET_SERVER_H
 
@@ -9,10 +10,17 @@
 #include <string>
 
 #include "RankService.h"
+#include "RequestHandler.h"
+
+// Largest request frame any service may accept; Conn keeps a buffer of this size.
+const int NET_MAX_REQUEST_LEN = RANK_MAX_REQUEST_LEN;
 
 class CNetServer {
 public:
-    CNetServer(CRankService& service, uint32_t key, int timeoutMs, int maxConns, bool logRequests);
+    // `logTag` opens every log line after "zolt-server: " (e.g. "apps "), so that the
+    // lines of two listeners can be told apart.
+    CNetServer(IRequestHandler& service, uint32_t key, int timeoutMs, int maxConns, bool logRequests,
+               const char* logTag = "");
     ~CNetServer();
 
     bool Listen(const std::string& addr, int port, std::string* error);
@@ -31,7 +39,8 @@ private:
     bool OnWritable(Conn* c);
     void Finish(int ep, Conn* c, const char* outcome);
 
-    CRankService& m_service;
+    IRequestHandler& m_service;
+    const char* m_logTag;
     uint32_t m_key;
     int m_timeoutMs;
     int m_maxConns;

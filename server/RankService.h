@@ -17,6 +17,7 @@
 #include "RankBoard.h"
 #include "RankProto.h"
 #include "RankStore.h"
+#include "RequestHandler.h"
 
 // Limits on what one request may ask for.
 const int RANK_MAX_POINTS_PER_REQUEST = 32;
@@ -24,7 +25,7 @@ const int RANK_MAX_LIST = 100;
 // Largest request frame the server reads (a full SetMissionPoints is far below it).
 const int RANK_MAX_REQUEST_LEN = RP_HEADER_LEN + RP_HEAD_LEN + RANK_MAX_POINTS_PER_REQUEST * RP_POINT_LEN;
 
-class CRankService {
+class CRankService : public IRequestHandler {
 public:
     explicit CRankService(IRankStore* store);
 
@@ -33,7 +34,9 @@ public:
     // Handles one request message (already unscrambled). Returns the reply message;
     // an empty result means "close without a reply" (no usable header). `cmd` and
     // `code` receive what the log line reports.
-    std::vector<unsigned char> Handle(const unsigned char* msg, int len, int* cmd, int* code);
+    std::vector<unsigned char> Handle(const unsigned char* msg, int len, int* cmd, int* code) override;
+    int MinRequestLen() const override { return RP_HEADER_LEN; }
+    int MaxRequestLen() const override { return RANK_MAX_REQUEST_LEN; }
 
     size_t UserCount() const;
     size_t ScoreCount() const;

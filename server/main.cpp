@@ -1,4 +1,5 @@
-// zolt-server: the leaderboard server of the game's ranking protocol.
+// zolt-server: the leaderboard server of the game's ranking protocol and the
+// recommendation server of its more-apps wall, on two ports.
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "AppService.h"
 #include "NetServer.h"
 #include "RankService.h"
 #include "SqliteRankStore.h"
@@ -22,7 +24,10 @@ namespace {
 const char* kUsage =
     "usage: zolt-server [options]\n"
     "  --bind ADDR          IPv4 address to listen on (default 127.0.0.1)\n"
-    "  --port N             TCP port (default 6600; 0 picks a free port)\n"
+    "  --port N             TCP port of the ranking service (default 6600; 0 picks a free port)\n"
+    "  --apps-port N        TCP port of the recommendation service (default 6505; 0 picks a free port)\n"
+    "  --apps FILE          JSON file of recommended apps and open flags per package; reread on SIGHUP\n"
+    "                       (default: none, every list empty and the wall closed)\n"
     "  --db PATH            SQLite file (default zolt-rank.db)\n"
     "  --key HEX            scrambler key, 8 hex digits (default " VEZ_DEFAULT_SCRAMBLE_KEY_HEX ")\n"
     "  --threads N          event loop threads (default: processors, 2 to 8)\n"
@@ -36,11 +41,21 @@ const char* kUsage =
     "  --help               this text\n";
 
 CNetServer* s_server = nullptr;
+CNetServer* s_appsServer = nullptr;
+CAppService* s_apps = nullptr;
 
 void OnSignal(int)
 {
     if (s_server)
         s_server->Stop();
+    if (s_appsServer)
+        s_appsServer->Stop();
+}
+
+void OnHangUp(int)
+{
+    if (s_apps)
+        s_apps->RequestReload();
 }
 
 double NowMs()
@@ -102,6 +117,9 @@ int main(int argc, char** argv)
 {
     std::string bind = "127.0.0.1";
     long port = 6600;
+    long appsPort = AP_DEFAULT_PORT;
+    bool appsPortGiven = false;
+    std::string appsFile;
     std::string db = "zolt-rank.db";
     uint32_t key = VEZ_GetScrambleKey();
     unsigned hw = std::thread::hardware_concurrency();
@@ -134,6 +152,13 @@ int main(int argc, char** argv)
                 bind = v;
         } else if (a == "--port") {
             ok = ParseInt(v, 0, 65535, &port);
+        } else if (a == "--apps-port") {
+            ok = ParseInt(v, 0, 65535, &appsPort);
+            appsPortGiven = true;
+        } else if (a == "--apps") {
+            ok = v != nullptr && *v;
+            if (ok)
+                appsFile = v;
         } else if (a == "--db") {
             ok = v != nullptr && *v;
             if (ok)
@@ -211,21 +236,58 @@ int main(int argc, char** argv)
     fprintf(stderr, "zolt-server: index rebuilt: %zu users, %zu best values in %.0f ms\n", service.UserCount(),
             service.ScoreCount(), NowMs() - t0);
 
+    CAppService apps;
+    if (!apps.Load(appsFile, &err)) {
+        fprintf(stderr, "zolt-server: cannot load the apps file: %s\n", err.c_str());
+        return 1;
+    }
+
     CNetServer server(service, key, static_cast<int>(timeoutMs), static_cast<int>(maxConns), !quiet);
     if (!server.Listen(bind, static_cast<int>(port), &err)) {
         fprintf(stderr, "zolt-server: cannot listen on %s:%ld: %s\n", bind.c_str(), port, err.c_str());
         return 1;
     }
+    // The recommendation service has its own listener, deadline and connection cap of the
+    // same size. A port asked for must be had; the default one may be taken (by another
+    // server on this address), which leaves the ranking service running alone.
+    CNetServer appsServer(apps, key, static_cast<int>(timeoutMs), static_cast<int>(maxConns), !quiet, "apps ");
+    bool appsOn = appsServer.Listen(bind, static_cast<int>(appsPort), &err);
+    if (!appsOn) {
+        fprintf(stderr, "zolt-server: cannot listen on %s:%ld for the apps service: %s\n", bind.c_str(), appsPort,
+                err.c_str());
+        if (appsPortGiven)
+            return 1;
+    }
     s_server = &server;
+    s_appsServer = appsOn ? &appsServer : nullptr;
+    s_apps = &apps;
     struct sigaction sa;
     memset(&sa, 0, sizeof(sa));
     sa.sa_handler = OnSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-    printf("zolt-server listening on %s:%d\n", bind.c_str(), server.Port());
+    struct sigaction hup;
+    memset(&hup, 0, sizeof(hup));
+    hup.sa_handler = OnHangUp;
+    hup.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &hup, nullptr);
+    // One line: the ranking address comes last so that "the port after the last colon" is
+    // still the ranking port for tools that read only that.
+    if (appsOn)
+        printf("zolt-server apps port %d, listening on %s:%d\n", appsServer.Port(), bind.c_str(), server.Port());
+    else
+        printf("zolt-server apps off, listening on %s:%d\n", bind.c_str(), server.Port());
     fflush(stdout);
+    std::thread appsThread;
+    if (appsOn)
+        appsThread = std::thread([&appsServer, threads] { appsServer.Run(threads < 2 ? 1 : 2); });
     server.Run(static_cast<int>(threads));
+    if (appsOn) {
+        appsServer.Stop();
+        appsThread.join();
+    }
     s_server = nullptr;
+    s_appsServer = nullptr;
     fprintf(stderr, "zolt-server: stopped\n");
     return 0;
 }

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Builds the two fuzz targets with clang's libFuzzer and runs each for SECONDS, side by
+# Builds the three fuzz targets with clang's libFuzzer and runs each for SECONDS, side by
 # side. Usage: tests/fuzz/run.sh SECONDS [WORK_DIR]
 # Exits 77 (skipped) when clang++ is not installed, 1 when a target finds a fault.
 set -u
@@ -36,13 +36,15 @@ build() {
   fi
 }
 
-# Both targets build side by side; a failed build decides the exit code.
+# The targets build side by side; a failed build decides the exit code.
 (build fuzz_client_reply "$HERE/FuzzClientReply.cpp" "$NET/RankProto.cpp") &
 client_build=$!
 (build fuzz_server_request "$HERE/FuzzServerRequest.cpp" "$NET/RankProto.cpp" \
   "$SRV/RankService.cpp" "$SRV/RankBoard.cpp" "$SRV/SqliteRankStore.cpp" -lsqlite3 -lpthread) &
 server_build=$!
-for b in $client_build $server_build; do
+(build fuzz_app_reply "$HERE/FuzzAppReply.cpp" "$NET/AppProto.cpp") &
+app_build=$!
+for b in $client_build $server_build $app_build; do
   wait "$b"
   rc=$?
   [ "$rc" -ne 0 ] && exit "$rc"
@@ -57,7 +59,7 @@ seed_request() { # name cmd bodylen
   printf "$(printf '\\x%02x\\x00\\x00\\x00' "$3")" >>"$f"
   head -c "$3" /dev/zero | tr '\0' '1' >>"$f"
 }
-mkdir -p "$WORK/corpus_server" "$WORK/corpus_client"
+mkdir -p "$WORK/corpus_server" "$WORK/corpus_client" "$WORK/corpus_app"
 seed_request create 1 52
 seed_request rename 2 88
 seed_request post 3 80
@@ -68,18 +70,21 @@ printf '\x02\x00\x01\x01\x10\x05\x00\x00\x00\x2c\x00\x00\x00' >"$WORK/corpus_cli
 head -c 44 /dev/zero >>"$WORK/corpus_client/list"
 printf '\x01\x00\x01\x01\x10\x0b\x00\x00\x00\x0c\x00\x00\x00' >"$WORK/corpus_client/counts"
 head -c 12 /dev/zero >>"$WORK/corpus_client/counts"
+printf '\x00\x01\x02\x10\x02\x00\x00\x00N\x001M\x00d\x00p\x00u\x00Two\x00\x00\x00\x00x\x00' >"$WORK/corpus_app/list"
+printf '\x00\x01\x03\x10\x01' >"$WORK/corpus_app/open"
 
 status=0
 pids=()
-for t in fuzz_client_reply fuzz_server_request; do
+for t in fuzz_client_reply fuzz_server_request fuzz_app_reply; do
   corpus="$WORK/corpus_client"
   [ "$t" = fuzz_server_request ] && corpus="$WORK/corpus_server"
+  [ "$t" = fuzz_app_reply ] && corpus="$WORK/corpus_app"
   "$WORK/$t" -max_total_time="$SECONDS_EACH" -max_len=4096 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$WORK/$t-" "$corpus" >"$WORK/$t.log" 2>&1 &
   pids+=($!)
 done
 i=0
-for t in fuzz_client_reply fuzz_server_request; do
+for t in fuzz_client_reply fuzz_server_request fuzz_app_reply; do
   if ! wait "${pids[$i]}"; then
     echo "fuzz: $t found a fault:"
     tail -n 40 "$WORK/$t.log"

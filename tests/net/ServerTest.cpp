@@ -41,7 +41,7 @@ class CServerProcess {
 public:
     bool Start(const std::string& db, const std::vector<std::string>& extra, const std::string& log)
     {
-        std::vector<std::string> args = {"--port", "0", "--db", db};
+        std::vector<std::string> args = {"--port", "0", "--apps-port", "0", "--db", db};
         args.insert(args.end(), extra.begin(), extra.end());
         return m_server.start(ZOLT_SERVER_BIN, args, log);
     }

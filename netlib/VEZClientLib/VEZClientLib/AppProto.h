@@ -72,8 +72,8 @@ int AP_MessageType(const unsigned char* buf, int len);
 int AP_EncodeAppListRequest(const char* package, const char* channel, std::vector<unsigned char>& out);
 int AP_EncodeOpenFlagRequest(const char* package, float version, std::vector<unsigned char>& out);
 // Decode takes one whole request message; false on a wrong length, prefix or type, a name
-// field without NUL, or a name that is empty or not printable ASCII. out is only written
-// on success.
+// field without NUL, a name that is not printable ASCII, or an empty package name (the
+// channel may be empty). out is only written on success.
 bool AP_DecodeAppListRequest(const unsigned char* buf, int len, SAppListRequest& out);
 bool AP_DecodeOpenFlagRequest(const unsigned char* buf, int len, SOpenFlagRequest& out);
 
