@@ -2,6 +2,7 @@
 #include "Shell/StartSceneNZolt.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "AppDelegate.h"
@@ -10,6 +11,8 @@
 #include "BaseHelperAndroid/BaseHelperAndroid.h"
 #include "Gold/MyUserHelper.h"
 #include "Gold/Reward.h"
+#include "Public/CommendApp.h"
+#include "Public/MoreExcitingScene.h"
 #include "Shell/CUserDefaultConfig.h"
 #include "Shell/GameDefine.h"
 #include "Shell/ModeScenes.h"
@@ -222,12 +225,16 @@ void StartSceneNZolt::goldCallback(ze::Ref* sender, ze::ui::TouchEventType type)
 }
 
 void StartSceneNZolt::moreGameCallback(ze::Ref* sender, ze::ui::TouchEventType type) {
-    // The more-apps wall is pushed from here once it is part of the build; the button stays hidden
-    // until then, so nothing reaches this.
+    if (type != ze::ui::TouchEventType::ENDED) return;
+    ze::Scene* scene = CMoreExcitingScene::create();
+    if (scene) ze::Director::getInstance()->pushScene(scene);
 }
 
 void StartSceneNZolt::showMoreGameCallBack(float dt) {
-    // The more-apps service decides whether the button shows; without it the button stays hidden.
+    // The answer comes from the previous query (cache file); this call refreshes it in the background.
+    const char* version = velmora::common::getAppVersion();
+    float v = (float)strtod(version ? version : "0", nullptr);
+    if (GetOpenAppInfo(velmora::common::getAppPkgName(), v) && m_pBtnMore) m_pBtnMore->setVisible(true);
 }
 
 void StartSceneNZolt::onKeyReleased(int keyCode, ze::Event* event) {

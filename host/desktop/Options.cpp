@@ -49,6 +49,7 @@ std::string usageText() {
            "  --net-key HEX           transport scrambler key, 8 hex digits\n"
            "  --fallback-server ADDR  address used when the server name does not resolve (dotted quad)\n"
            "  --ranking-server HOST   ranking server (default 127.0.0.1)\n"
+           "  --recommend-server HOST recommended-apps server (default 127.0.0.1)\n"
            "  --help                  this text\n"
            "  --version               the version\n";
 }
@@ -151,6 +152,12 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             if (!need(&o.rankingServer)) return false;
             if (!isHostName(o.rankingServer)) {
                 *error = "--ranking-server must be a host name or address, not '" + o.rankingServer + "'";
+                return false;
+            }
+        } else if (opt == "--recommend-server") {
+            if (!need(&o.recommendServer)) return false;
+            if (!isHostName(o.recommendServer)) {
+                *error = "--recommend-server must be a host name or address, not '" + o.recommendServer + "'";
                 return false;
             }
         } else {

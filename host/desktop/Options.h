@@ -21,6 +21,7 @@ struct Options {
     std::string netKey;          // 8 hex digits
     std::string fallbackServer;  // dotted quad
     std::string rankingServer;   // host name or address
+    std::string recommendServer; // host name or address
     bool help = false;
     bool version = false;
 };

@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
         VEZ_SetFallbackServer(opt.fallbackServer.c_str());
     }
     if (!opt.rankingServer.empty()) settings->setStringForKey("RankServerHost", opt.rankingServer);
+    if (!opt.recommendServer.empty()) settings->setStringForKey("RecommendServerHost", opt.recommendServer);
 
     HostConfig host;
     host.dataDir = opt.dataDir;

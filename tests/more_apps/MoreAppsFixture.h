@@ -1,0 +1,91 @@
+// Set-up of the more-apps tests: the headless engine on a temporary folder, a fake host that
+// records its calls, zolt-server with an apps file, and a small HTTP server for the pictures.
+#pragma once
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HeadlessSceneTest.h"
+#include "ServerProcess.h"
+#include "platform/HostMethods.h"
+
+struct HostCall {
+    std::string method;
+    std::vector<ze::HostValue> args;
+};
+
+// Serves GET requests on a loopback port from a table of paths; answers 404 for the rest. A body
+// registered with sendLength false goes without a Content-Length header (closed to end it).
+class PictureServer {
+public:
+    PictureServer();
+    ~PictureServer();
+    unsigned short port() const { return m_port; }
+    std::string url(const std::string& path) const;
+    void put(const std::string& path, const std::string& body, bool sendLength = true);
+    int hits(const std::string& path);
+    // While held, requests are read and counted but answered only once released.
+    void hold(bool on) { m_holding = on; }
+    int totalHits();
+
+private:
+    void loop();
+    void serve(int fd);
+    struct Entry {
+        std::string body;
+        bool sendLength;
+    };
+    int m_listen = -1;
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_holding{false};
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::map<std::string, Entry> m_files;
+    std::map<std::string, int> m_hits;
+};
+
+// A PNG picture of the given size in one colour with a white disc, made by the engine's renderer.
+std::string makePicture(int w, int h, uint8_t r, uint8_t g, uint8_t b);
+
+class MoreAppsTest : public zt::HeadlessSceneTest {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // The fake host: app information, edition flags, analytics, URL opening, toasts.
+    void installHost();
+    int count(const std::string& method) const;
+    std::vector<HostCall> callsOf(const std::string& method) const;
+
+    // Writes the apps file and starts zolt-server on free ports; the game is pointed at its
+    // recommendation port. False when the server does not start.
+    bool startServer(const std::string& appsJson);
+    // A new server on a new apps file (new ports, new log).
+    bool restartServer(const std::string& appsJson);
+    // Requests of that message type the recommendation service answered so far (its log).
+    int served(int type) const;
+    // Points the game at a port nothing listens on.
+    void pointAtNothing();
+
+    // The open flag's cache file: its int, or -1 when it is missing or short.
+    int openFile() const;
+    void writeOpenFile(int v) const;
+    std::string path(const std::string& name) const { return dir() + "/" + name; }
+    static std::string& dir();
+
+    // One apps file entry in JSON.
+    static std::string appJson(const std::string& name, const std::string& size, const std::string& describe,
+                               const std::string& picUrl, const std::string& appUrl);
+
+    std::string m_edition;
+    std::vector<HostCall> m_calls;
+    zt::ServerProcess m_server;
+    unsigned short m_appsPort = 0;
+};
+
+extern const char* const kPackage;
