@@ -22,8 +22,9 @@ namespace {
 
 // The server address is read from the settings on the engine thread and handed to the
 // background query through here, since the settings store belongs to the engine thread.
+// Never destroyed: a query still running when the program exits may read it.
 std::mutex s_serverLock;
-std::string s_serverHost = "127.0.0.1";
+std::string& s_serverHost = *new std::string("127.0.0.1");
 unsigned short s_serverPort = COMMEND_SERVER_PORT;
 
 // State of the open query: the time of the last successful answer (0 before it), its flag, and
