@@ -203,7 +203,7 @@ std::vector<Page> classicPages()
                  drawStar(c, 360 + std::cos(a) * 190, 420 + std::sin(a) * 150, i % 2 ? 16 : 24, kNew);
              }
              c.shadow(roundRect(240, 300, 240, 240, 30), Col{0, 0, 0, 0.3f}, 10, 0, 8);
-             drawNumberTile(c, 240, 300, 240, 11);
+             drawNumberTile(c, 240, 300, 240, 12);
              auto item = [&](float x, const Col& base, int kind, const char* zh, const char* en) {
                  Canvas b = squareItemButton(base, [kind](Canvas& k) {
                      if (kind == 0) {

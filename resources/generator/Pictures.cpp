@@ -316,7 +316,7 @@ void addPictures(Catalogue& cat)
         const char* glyph;
     };
     const Level levels[] = {
-        {"level_classic_%L.png", cOrange(), "经典模式", "滑动屏幕，相同数字合并", "Classic", "Swipe and merge equal tiles", 11, ""},
+        {"level_classic_%L.png", cOrange(), "经典模式", "滑动屏幕，相同数字合并", "Classic", "Swipe and merge equal tiles", 8, ""},
         {"level_tetris_%L_ios.png", cBlue(), "下落模式", "移动下落的方块，相同合并", "Drop Block", "Steer the falling blocks", 9, ""},
         {"level_merge_%L.png", cRed(), "合体模式", "点击空格，相同数字飞来合体", "Merge", "Tap an empty cell to merge", 6, ""},
         {"level_line_%L.png", cTeal(), "连线模式", "把相同数字连成一线", "Line", "Draw a line over equal tiles", 4, ""},
