@@ -14,6 +14,7 @@
 #include "BaseHelper/BaseHelper.h"
 #include "PubFunc/PUB_Function.h"
 #include "VEZClient.h"
+#include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -190,6 +191,16 @@ bool GetOpenAppInfo(const char* pkgName, float version) {
     p->path = strdup(path.c_str());
     if (pthread_create(&s_openThread, nullptr, &GetOpenInfoThread, p) == 0) {
         s_openThreadStarted = true;
+        // The query ends before the process does: its exchange is bounded by the transport's
+        // time limits, and nothing it touches may be torn down under it.
+        static bool s_joinAtExit = false;
+        if (!s_joinAtExit) {
+            s_joinAtExit = true;
+            ze::Engine::getInstance()->addShutdownHook([]() {
+                GetOpenAppInfo_Join();
+                s_joinAtExit = false;  // the engine forgets its hooks once they ran
+            });
+        }
     } else {
         ze::log("GetOpenAppInfo: cannot start the query thread");
         free(p->pkgName);
