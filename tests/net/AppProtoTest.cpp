@@ -222,7 +222,7 @@ TEST(AppProtoTest, ListReplyDecodesOrRefusesWhole)
         std::vector<SAppEntry> kept = {Entry("kept", "", "", "", "")};
         // An exact-size heap copy, so that a read past the end shows in sanitizer builds.
         unsigned char* buf = new unsigned char[c.bytes.size() + 1];
-        memcpy(buf, c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty()) memcpy(buf, c.bytes.data(), c.bytes.size());
         EXPECT_EQ(AP_DecodeAppListReply(c.bytes.empty() ? nullptr : buf, static_cast<int>(c.bytes.size()), kept), -1)
             << c.what;
         EXPECT_EQ(kept.size(), 1u) << c.what;
