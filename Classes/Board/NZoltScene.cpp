@@ -6,6 +6,7 @@
 
 #include "Gold/GameItem.h"
 #include "Shell/LangDict.h"
+#include "Shell/ModeSceneCache.h"
 #include "Shell/StatHelper.h"
 #include "core/Action.h"
 #include "core/Director.h"
@@ -18,27 +19,14 @@ static const int kMoveTag = 10;
 
 ze::Scene* NZoltScene::createScene() {
     if (s_pScene) return s_pScene;
-    ze::Scene* scene = ze::Scene::create();
-    if (!scene) return nullptr;
-    NZoltScene* layer = NZoltScene::create();
-    if (!layer) return nullptr;  // the scene goes with the auto-release pool
-    scene->setTag(kSceneTag);
-    scene->setName("board_scene");
-    layer->setTag(kSceneTag);
-    layer->m_pOwnerScene = scene;
-    scene->addChild(layer);
-    s_pScene = scene;
-    return scene;
+    if (NZoltScene* layer = ModeScene_Build<NZoltScene>(s_pScene, kSceneTag, "board_scene")) layer->m_pOwnerScene = s_pScene;
+    return s_pScene;
 }
 
-NZoltScene* NZoltScene::getInstance() {
-    if (!s_pScene) return nullptr;
-    return dynamic_cast<NZoltScene*>(s_pScene->getChildByTag(kSceneTag));
-}
+NZoltScene* NZoltScene::getInstance() { return ModeScene_Layer<NZoltScene>(s_pScene, kSceneTag); }
 
 NZoltScene::~NZoltScene() {
-    // Only this board's own scene: a newer board may have been cached meanwhile.
-    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 bool NZoltScene::init() { return NZoltUI::init(); }
@@ -60,7 +48,7 @@ void NZoltScene::onEnter() {
 
 void NZoltScene::goHomeCallback(ze::Ref* sender, TouchType type) {
     NZoltUI::goHomeCallback(sender, type);
-    if (type == TouchType::ENDED && s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 void NZoltScene::showHint() {

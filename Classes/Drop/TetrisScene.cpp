@@ -17,6 +17,7 @@
 #include "Gold/MyUserHelper.h"
 #include "PubFunc/PUB_Function.h"
 #include "Shell/LangDict.h"
+#include "Shell/ModeSceneCache.h"
 #include "Shell/ShellHooks.h"
 #include "Shell/StatHelper.h"
 #include "VelmoraAd.h"
@@ -70,23 +71,11 @@ const bool s_hookInstalled = (g_shellPauseDropGame = pauseRunningDropGame, true)
 
 ze::Scene* TetrisScene::createScene() {
     if (s_pScene) return s_pScene;
-    ze::Scene* scene = ze::Scene::create();
-    if (!scene) return nullptr;
-    TetrisScene* layer = TetrisScene::create();
-    if (!layer) return nullptr;
-    scene->setTag(kSceneTag);
-    scene->setName("tetris_scene");
-    layer->setTag(kSceneTag);
-    layer->m_pOwnerScene = scene;
-    scene->addChild(layer);
-    s_pScene = scene;
-    return scene;
+    if (TetrisScene* layer = ModeScene_Build<TetrisScene>(s_pScene, kSceneTag, "tetris_scene")) layer->m_pOwnerScene = s_pScene;
+    return s_pScene;
 }
 
-TetrisScene* TetrisScene::getInstance() {
-    if (!s_pScene) return nullptr;
-    return dynamic_cast<TetrisScene*>(s_pScene->getChildByTag(kSceneTag));
-}
+TetrisScene* TetrisScene::getInstance() { return ModeScene_Layer<TetrisScene>(s_pScene, kSceneTag); }
 
 // ---- geometry ----------------------------------------------------------------------------------
 
@@ -183,8 +172,7 @@ bool TetrisScene::init() {
 
 TetrisScene::~TetrisScene() {
     if (s_pActive == this) s_pActive = nullptr;
-    // Only this screen's own scene: a newer one may have been cached meanwhile.
-    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    ModeScene_Forget(s_pScene, m_pOwnerScene);
     delete[] m_pBoard;
     delete m_pFile;  // writes the pending save
     if (m_pGuide) m_pGuide->release();
@@ -340,7 +328,7 @@ void TetrisScene::goHomeCallback(ze::Ref*, TouchType type) {
     ze::Director::getInstance()->resume();
     ze::Scene* start = BoardHooks::startScene ? BoardHooks::startScene() : nullptr;
     if (start) ze::Director::getInstance()->replaceScene(start, 1.0f);
-    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 void TetrisScene::restartCallback(ze::Ref*, TouchType type) {

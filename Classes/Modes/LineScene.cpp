@@ -7,6 +7,7 @@
 #include "BaseHelper/BaseHelper.h"
 #include "Modes/Rules/LineRules.h"
 #include "Shell/LangDict.h"
+#include "Shell/ModeSceneCache.h"
 #include "Shell/StatHelper.h"
 #include "core/Action.h"
 #include "core/Director.h"
@@ -19,27 +20,14 @@ static const int kRefillTag = 41;
 
 ze::Scene* LineScene::createScene() {
     if (s_pScene) return s_pScene;
-    ze::Scene* scene = ze::Scene::create();
-    if (!scene) return nullptr;
-    LineScene* layer = LineScene::create();
-    if (!layer) return nullptr;  // the scene goes with the auto-release pool
-    scene->setTag(kSceneTag);
-    scene->setName("line_scene");
-    layer->setTag(kSceneTag);
-    layer->m_pOwnerScene = scene;
-    scene->addChild(layer);
-    s_pScene = scene;
-    return scene;
+    if (LineScene* layer = ModeScene_Build<LineScene>(s_pScene, kSceneTag, "line_scene")) layer->m_pOwnerScene = s_pScene;
+    return s_pScene;
 }
 
-LineScene* LineScene::getInstance() {
-    if (!s_pScene) return nullptr;
-    return dynamic_cast<LineScene*>(s_pScene->getChildByTag(kSceneTag));
-}
+LineScene* LineScene::getInstance() { return ModeScene_Layer<LineScene>(s_pScene, kSceneTag); }
 
 LineScene::~LineScene() {
-    // Only this board's own scene: a newer board may have been cached meanwhile.
-    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 bool LineScene::init() { return NZoltUI::init(); }
@@ -67,7 +55,7 @@ void LineScene::onEnter() {
 
 void LineScene::goHomeCallback(ze::Ref* sender, TouchType type) {
     NZoltUI::goHomeCallback(sender, type);
-    if (type == TouchType::ENDED && s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 void LineScene::fillGrid(BoardGrid& grid) const {

@@ -6,6 +6,7 @@
 #include "BaseHelper/BaseHelper.h"
 #include "GuideUI/CPromptUI.h"
 #include "Shell/LangDict.h"
+#include "Shell/ModeSceneCache.h"
 #include "Shell/StatHelper.h"
 #include "core/Action.h"
 #include "core/Director.h"
@@ -24,27 +25,15 @@ bool samePt(MatrixPt a, MatrixPt b) { return a.col == b.col && a.row == b.row; }
 
 ze::Scene* LineUpScene::createScene() {
     if (s_pScene) return s_pScene;
-    ze::Scene* scene = ze::Scene::create();
-    if (!scene) return nullptr;
-    LineUpScene* layer = LineUpScene::create();
-    if (!layer) return nullptr;  // the scene goes with the auto-release pool
-    scene->setTag(kSceneTag);
-    scene->setName("lineup_scene");
-    layer->setTag(kSceneTag);
-    layer->m_pOwnerScene = scene;
-    scene->addChild(layer);
-    s_pScene = scene;
-    return scene;
+    if (LineUpScene* layer = ModeScene_Build<LineUpScene>(s_pScene, kSceneTag, "lineup_scene")) layer->m_pOwnerScene = s_pScene;
+    return s_pScene;
 }
 
-LineUpScene* LineUpScene::getInstance() {
-    if (!s_pScene) return nullptr;
-    return dynamic_cast<LineUpScene*>(s_pScene->getChildByTag(kSceneTag));
-}
+LineUpScene* LineUpScene::getInstance() { return ModeScene_Layer<LineUpScene>(s_pScene, kSceneTag); }
 
 LineUpScene::~LineUpScene() {
     // Only this board's own scene: a newer one may have been cached meanwhile.
-    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 bool LineUpScene::init() { return NZoltUI::init(); }
@@ -75,7 +64,7 @@ void LineUpScene::onEnter() {
 
 void LineUpScene::goHomeCallback(ze::Ref* sender, TouchType type) {
     NZoltUI::goHomeCallback(sender, type);
-    if (type == TouchType::ENDED && s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 void LineUpScene::initGame(bool restart) {

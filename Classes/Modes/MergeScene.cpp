@@ -7,6 +7,7 @@
 #include "Modes/Rules/MergeRules.h"
 #include "PubFunc/PUB_Function.h"
 #include "Shell/LangDict.h"
+#include "Shell/ModeSceneCache.h"
 #include "Shell/StatHelper.h"
 #include "core/Action.h"
 #include "core/Director.h"
@@ -27,27 +28,14 @@ const float kScaleIn = 0.1f;     // the new tile
 
 ze::Scene* MergeScene::createScene() {
     if (s_pScene) return s_pScene;
-    ze::Scene* scene = ze::Scene::create();
-    if (!scene) return nullptr;
-    MergeScene* layer = MergeScene::create();
-    if (!layer) return nullptr;  // the scene goes with the auto-release pool
-    scene->setTag(kSceneTag);
-    scene->setName("merge_scene");
-    layer->setTag(kSceneTag);
-    layer->m_pOwnerScene = scene;
-    scene->addChild(layer);
-    s_pScene = scene;
-    return scene;
+    if (MergeScene* layer = ModeScene_Build<MergeScene>(s_pScene, kSceneTag, "merge_scene")) layer->m_pOwnerScene = s_pScene;
+    return s_pScene;
 }
 
-MergeScene* MergeScene::getInstance() {
-    if (!s_pScene) return nullptr;
-    return dynamic_cast<MergeScene*>(s_pScene->getChildByTag(kSceneTag));
-}
+MergeScene* MergeScene::getInstance() { return ModeScene_Layer<MergeScene>(s_pScene, kSceneTag); }
 
 MergeScene::~MergeScene() {
-    // Only this board's own scene: a newer board may have been cached meanwhile.
-    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 bool MergeScene::init() { return NZoltUI::init(); }
@@ -66,7 +54,7 @@ void MergeScene::onEnter() {
 
 void MergeScene::goHomeCallback(ze::Ref* sender, TouchType type) {
     NZoltUI::goHomeCallback(sender, type);
-    if (type == TouchType::ENDED && s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 std::vector<BlockSprite*>* MergeScene::list(int dir) {

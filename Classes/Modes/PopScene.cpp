@@ -7,6 +7,7 @@
 #include "GuideUI/CPromptUI.h"
 #include "Modes/Rules/PopRules.h"
 #include "Shell/LangDict.h"
+#include "Shell/ModeSceneCache.h"
 #include "core/Action.h"
 #include "core/Director.h"
 #include "platform/Settings.h"
@@ -23,27 +24,14 @@ const float kSettleTime = 0.2f;  // after the refill, before the board is free a
 
 ze::Scene* PopScene::createScene() {
     if (s_pScene) return s_pScene;
-    ze::Scene* scene = ze::Scene::create();
-    if (!scene) return nullptr;
-    PopScene* layer = PopScene::create();
-    if (!layer) return nullptr;  // the scene goes with the auto-release pool
-    scene->setTag(kSceneTag);
-    scene->setName("pop_scene");
-    layer->setTag(kSceneTag);
-    layer->m_pOwnerScene = scene;
-    scene->addChild(layer);
-    s_pScene = scene;
-    return scene;
+    if (PopScene* layer = ModeScene_Build<PopScene>(s_pScene, kSceneTag, "pop_scene")) layer->m_pOwnerScene = s_pScene;
+    return s_pScene;
 }
 
-PopScene* PopScene::getInstance() {
-    if (!s_pScene) return nullptr;
-    return dynamic_cast<PopScene*>(s_pScene->getChildByTag(kSceneTag));
-}
+PopScene* PopScene::getInstance() { return ModeScene_Layer<PopScene>(s_pScene, kSceneTag); }
 
 PopScene::~PopScene() {
-    // Only this board's own scene: a newer board may have been cached meanwhile.
-    if (s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 bool PopScene::init() { return NZoltUI::init(); }
@@ -75,7 +63,7 @@ void PopScene::onEnter() {
 
 void PopScene::goHomeCallback(ze::Ref* sender, TouchType type) {
     NZoltUI::goHomeCallback(sender, type);
-    if (type == TouchType::ENDED && s_pScene == m_pOwnerScene) s_pScene = nullptr;
+    if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 void PopScene::initGame(bool restart) {
