@@ -88,7 +88,7 @@ void AppDelegate::initResource() {
     std::vector<std::string> preload;
     preloadNames(velmora::common::getSystemLanguage(), &preload);
     for (const std::string& name : preload)
-        ze::TextureCache::getInstance()->addImageAsync(name, [this](ze::Texture* t) { loadImgCallBack(t); });
+        ze::TextureCache::getInstance()->addImageAsync(name, &AppDelegate::loadImgCallBack);
 }
 
 void AppDelegate::loadImgCallBack(ze::Texture* texture) {}

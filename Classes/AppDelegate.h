@@ -21,7 +21,8 @@ public:
 
     void initResource();
     void initUserData();
-    void loadImgCallBack(ze::Texture* texture);
+    // Static: a preload may complete after the object that started it is gone (tests build several).
+    static void loadImgCallBack(ze::Texture* texture);
     // A new start menu: the first scene and where every home button leads.
     static ze::Scene* getStartScene();
 
