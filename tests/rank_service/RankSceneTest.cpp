@@ -89,6 +89,8 @@ TEST_F(RankSceneTest, RowsMedalsAndTabs) {
     ze::Settings::getInstance()->setIntegerForKey(CurGameSet.keyBestScore, 650);
     Rank_PostGameOver(CurGameSet.rankId, 650, 650);  // rank 5 of 11
     ASSERT_TRUE(WaitIdle());
+    // The server holds its answer until the loading state has been looked at.
+    ASSERT_TRUE(m_server.Pause());
     Open();
     EXPECT_EQ(ze::Director::getInstance()->getRunningScene()->getTag(), 8);
     EXPECT_EQ(m_rank->getCurrentTab(), 0);
@@ -102,6 +104,7 @@ TEST_F(RankSceneTest, RowsMedalsAndTabs) {
     Tap(Named("btn_totalRank"));
     EXPECT_EQ(m_rank->getCurrentTab(), 0);
 
+    ASSERT_TRUE(m_server.Resume());
     ASSERT_TRUE(WaitList());
     const std::vector<ze::Node*>& rows = List()->getChildren();
     ASSERT_EQ(rows.size(), 7u);

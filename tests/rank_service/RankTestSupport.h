@@ -17,6 +17,9 @@ public:
     bool Start(unsigned short port, const std::string& db, const std::string& log);
     void Stop() { m_server.stop(SIGKILL); }
     bool Running() const { return m_server.running(); }
+    // While paused, requests are accepted but not answered.
+    bool Pause() const { return m_server.pause(); }
+    bool Resume() const { return m_server.resume(); }
     // Request lines the server has logged so far for a command (0: any), one per exchange. The
     // server logs a request just after its reply, so this waits a moment first.
     int RequestCount(int cmd = 0) const;

@@ -23,6 +23,11 @@ public:
     // Sends the signal and waits; the raw wait status, or -1 when none was running.
     int stop(int sig = SIGKILL);
     bool running() const { return m_pid > 0; }
+    // Freezes and thaws the process: while frozen the kernel still accepts connections into the
+    // listen queue, but nothing is answered, so a client's request stays pending for as long as
+    // a test needs.
+    bool pause() const { return m_pid > 0 && ::kill(m_pid, SIGSTOP) == 0; }
+    bool resume() const { return m_pid > 0 && ::kill(m_pid, SIGCONT) == 0; }
     bool alive() const { return m_pid > 0 && ::kill(m_pid, 0) == 0; }
     // The port from the listening line (the one asked for, or the system's choice for --port 0).
     unsigned short port() const { return m_port; }
