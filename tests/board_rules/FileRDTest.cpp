@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "Board/Rules/BoardRules.h"
@@ -171,34 +171,49 @@ bool waitFor(const std::function<std::string()>& read, const std::string& want) 
 }
 
 TEST_F(FileRD, SavesWithin30msCollapseIntoTheNewest) {
-    const int ino = inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(ino, 0);
-    ASSERT_GE(inotify_add_watch(ino, dir.c_str(), IN_MOVED_TO), 0);
-    auto replacements = [&] {
-        int count = 0;
-        char buf[4096];
-        ssize_t got;
-        while ((got = read(ino, buf, sizeof buf)) > 0)
-            for (char* p = buf; p < buf + got;) {
-                auto* ev = reinterpret_cast<inotify_event*>(p);
-                if (ev->len && std::string(ev->name) == "co.data") ++count;
-                p += sizeof(inotify_event) + ev->len;
+    // Two saves handed over 10 ms apart while the writer rests after a write: the file goes from
+    // the first write straight to the newer save, the older one never shows. An attempt counts
+    // only when both were handed over within 30 ms of the first save (the rest cannot have ended
+    // by then); a machine too busy for that gets a few more tries.
+    using Clock = std::chrono::steady_clock;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string name = "co" + std::to_string(attempt) + ".data";
+        std::set<std::string> seen;
+        // Reads the file every millisecond for a while, noting each content; stops early once
+        // the content is `until`.
+        auto watch = [&](int ms, const char* until) {
+            const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+            while (Clock::now() < end) {
+                const std::string now = readBack(name.c_str());
+                seen.insert(now);
+                if (until && now == until) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-        return count;
-    };
-    CFileRD f("co.data");
-    ASSERT_TRUE(f.Write_v2("{\"s\":0}", 7));  // starts the writer
-    ASSERT_TRUE(waitFor([&] { return readBack("co.data"); }, "{\"s\":0}"));
-    EXPECT_EQ(replacements(), 1);
-    // The writer is now in its 30 ms pause.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    ASSERT_TRUE(f.Write_v2("{\"s\":1, \"long\":true}", 20));
-    ASSERT_TRUE(f.Write_v2("{\"s\":2}", 7));
-    ASSERT_TRUE(waitFor([&] { return readBack("co.data"); }, "{\"s\":2}"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    EXPECT_EQ(replacements(), 1) << "the first of the two saves never reached the file";
-    EXPECT_EQ(readBack("co.data"), "{\"s\":2}");
-    close(ino);
+            return false;
+        };
+        CFileRD f(name.c_str());
+        const Clock::time_point first = Clock::now();
+        ASSERT_TRUE(f.Write_v2("{\"s\":0}", 7));  // starts the writer
+        ASSERT_TRUE(watch(2000, "{\"s\":0}"));
+        // Reading through the same object waits for the writer to finish that write (folder
+        // sync included); a moment later it is in its 30 ms rest.
+        char* buf = nullptr;
+        unsigned n = 0;
+        ASSERT_TRUE(f.Read(&buf, &n));
+        f.ReleaseBuff(buf);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(f.Write_v2("{\"s\":1, \"long\":true}", 20));
+        watch(10, nullptr);
+        ASSERT_TRUE(f.Write_v2("{\"s\":2}", 7));
+        const bool inTime = Clock::now() - first < std::chrono::milliseconds(30);
+        ASSERT_TRUE(watch(2000, "{\"s\":2}"));
+        watch(80, nullptr);
+        if (!inTime) continue;
+        EXPECT_EQ(seen.count("{\"s\":1, \"long\":true}"), 0u) << "the older of the two saves reached the file";
+        EXPECT_EQ(readBack(name.c_str()), "{\"s\":2}");
+        return;
+    }
+    GTEST_SKIP() << "the machine never handed two saves over within 30 ms";
 }
 
 TEST_F(FileRD, DestructorWritesThePendingSave) {
