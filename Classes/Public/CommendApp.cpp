@@ -13,6 +13,7 @@
 #include "AppProto.h"
 #include "BaseHelper/BaseHelper.h"
 #include "PubFunc/PUB_Function.h"
+#include "SWL_Public.h"
 #include "VEZClient.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
@@ -191,12 +192,13 @@ bool GetOpenAppInfo(const char* pkgName, float version) {
     p->path = strdup(path.c_str());
     if (pthread_create(&s_openThread, nullptr, &GetOpenInfoThread, p) == 0) {
         s_openThreadStarted = true;
-        // The query ends before the process does: its exchange is bounded by the transport's
-        // time limits, and nothing it touches may be torn down under it.
+        // The query ends before the process does, since nothing it touches may be torn down
+        // under it; its exchange is cut short so that a silent server cannot hold the quit up.
         static bool s_joinAtExit = false;
         if (!s_joinAtExit) {
             s_joinAtExit = true;
             ze::Engine::getInstance()->addShutdownHook([]() {
+                SWL_CancelWaits(true);
                 GetOpenAppInfo_Join();
                 s_joinAtExit = false;  // the engine forgets its hooks once they ran
             });

@@ -9,8 +9,10 @@
 #include "NetOper/CGameBaseInfo.h"
 #include "NetOper/CNetOper.h"
 #include "Rank/RankScene.h"
+#include "SWL_Public.h"
 #include "VEZClient.h"
 #include "VEZ_CLIENT_LIB.h"
+#include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #if __has_include("Board/BoardHooks.h")
@@ -52,6 +54,17 @@ void Rank_Install() {
     BoardHooks::rankScene = []() { return RankScene::createScene(); };
 #endif
     CGameBaseInfo::Start(Rank_ServerHost().c_str(), RANK_SERVER_PORT, RANK_GAME_ID);
+    // At quit the worker's exchange is cut short and the worker joined, before the engine tears
+    // down what it hands its results to; a silent server cannot hold the quit up.
+    static bool s_stopAtExit = false;
+    if (!s_stopAtExit) {
+        s_stopAtExit = true;
+        ze::Engine::getInstance()->addShutdownHook([]() {
+            SWL_CancelWaits(true);
+            CNetOper::GetInstance()->Stop();
+            s_stopAtExit = false;  // the engine forgets its hooks once they ran
+        });
+    }
 }
 
 void Rank_PostGameOver(int rankId, int bestScore, int score) {

@@ -51,7 +51,10 @@ void BM_SetBoolOverManyKeys(benchmark::State& state) {
     Folder f;
     auto* s = ze::Settings::getInstance();
     int i = 0;
-    for (auto _ : state) s->setBoolForKey("key." + std::to_string(i++ % 60), (i & 1) != 0);
+    for (auto _ : state) {
+        s->setBoolForKey("key." + std::to_string(i % 60), (i & 1) != 0);
+        ++i;
+    }
 }
 BENCHMARK(BM_SetBoolOverManyKeys);
 

@@ -140,7 +140,9 @@ TEST_F(LineUpSceneTest, NewGameHasSixTilesOfTheBagAndIsSaved) {
     EXPECT_EQ(tileCount(), 6);
     for (int c = 0; c < 5; ++c)
         for (int r = 0; r < 5; ++r)
-            if (m_board->getCell(c, r)) EXPECT_TRUE(idxAt(c, r) >= 1 && idxAt(c, r) <= 3);
+            if (m_board->getCell(c, r)) {
+                EXPECT_TRUE(idxAt(c, r) >= 1 && idxAt(c, r) <= 3);
+            }
     // The bag was emptied at the start: six of its ten draws are gone.
     EXPECT_EQ(BlockSprite::randNumberList.size(), 4u);
     EXPECT_NE(m_board->getPositionText(), "");

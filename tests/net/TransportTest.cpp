@@ -15,6 +15,7 @@
 
 #include "NetTestPeer.h"
 #include "RankProto.h"
+#include "SWL_Public.h"
 #include "VEZClient.h"
 
 // Counts the client's calls of the resolver, then hands each to the real one.
@@ -267,6 +268,99 @@ TEST(Transport, MisbehavingPeers)
         // Scrambled in place once connected; untouched when no connection was made.
         EXPECT_EQ(!c.backlogFull, o.requestScrambled) << c.name;
     }
+}
+
+// Cancelling the waits (what the game does as it quits) ends exchanges stuck in each kind of wait
+// long before their limits; afterwards exchanges work again.
+TEST(Transport, CancelledWaitsEndEveryExchangeAtOnce)
+{
+    struct Stuck {
+        const char* name;
+        bool backlogFull;
+        int requestLen;
+        CTestPeer::Behaviour behaviour;
+    };
+    // The peers hold their connections until the test is over: a client that closes with unsent
+    // data in its buffers sends no end of stream the peer could notice.
+    std::atomic<bool> over{false};
+    auto holdUntilOver = [&over](int) {
+        for (int i = 0; i < 160 && !over.load(); ++i)
+            usleep(50 * 1000);
+    };
+    const std::vector<Stuck> cases = {
+        {"connect: nobody accepts", true, 20, nullptr},
+        {"receive: silent after the request", false, 20, [&](int fd) { Drain(fd); holdUntilOver(fd); }},
+        {"send: the peer never reads", false, 16 << 20, holdUntilOver},
+    };
+    std::vector<std::unique_ptr<CTestPeer>> peers;
+    std::vector<int> fillers;
+    for (const Stuck& c : cases) {
+        peers.emplace_back(new CTestPeer(c.behaviour, c.backlogFull ? 0 : 16));
+        for (int i = 0; c.backlogFull && i < 8; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_in sa{};
+            sa.sin_family = AF_INET;
+            sa.sin_port = htons(peers.back()->Port());
+            sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+            fillers.push_back(fd);
+        }
+    }
+    usleep(100 * 1000);
+    std::vector<int> results(cases.size(), -1);
+    std::vector<int64_t> ended(cases.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        threads.emplace_back([&, i] {
+            std::vector<char> request(static_cast<size_t>(cases[i].requestLen), 'q');
+            VEZClient client("127.0.0.1", peers[i]->Port());
+            char* reply = nullptr;
+            int len = 0;
+            results[i] = client.SendAndRecv(request.data(), cases[i].requestLen, &reply, &len);
+            ended[i] = NowMs();
+            delete[] reply;
+        });
+    }
+    usleep(400 * 1000);  // every exchange is in its wait by now
+    const int64_t cancelled = NowMs();
+    SWL_CancelWaits(true);
+    EXPECT_TRUE(SWL_WaitsCancelled());
+    for (std::thread& t : threads)
+        t.join();
+    over = true;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(0, results[i]) << cases[i].name;
+        EXPECT_LT(ended[i] - cancelled, 1500) << cases[i].name << ": waited for its limit";
+    }
+    // A new exchange while cancelled fails without waiting at all.
+    {
+        CTestPeer silent([](int fd) { WaitPeerClose(fd, 8000); });
+        VEZClient client("127.0.0.1", silent.Port());
+        char req[12] = {};
+        char* reply = nullptr;
+        int len = 0;
+        int64_t t0 = NowMs();
+        EXPECT_EQ(0, client.SendAndRecv(req, 12, &reply, &len));
+        EXPECT_LT(NowMs() - t0, 1000);
+    }
+    SWL_CancelWaits(false);
+    EXPECT_FALSE(SWL_WaitsCancelled());
+    for (int fd : fillers)
+        close(fd);
+    CTestPeer echo([](int fd) {
+        std::vector<unsigned char> req;
+        if (ReadFrame(fd, req, 2000)) {
+            std::vector<unsigned char> f = MakeFrame(req);
+            WriteAll(fd, f.data(), f.size());
+        }
+    });
+    VEZClient client("127.0.0.1", echo.Port());
+    char req[12] = {1, 2, 3};
+    char* reply = nullptr;
+    int len = 0;
+    EXPECT_EQ(1, client.SendAndRecv(req, 12, &reply, &len));
+    EXPECT_EQ(12, len);
+    delete[] reply;
 }
 
 TEST(Transport, RefusedConnectionFailsAtOnce)

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
@@ -95,28 +96,95 @@ int _SWL_Bind(int sock, unsigned long addr, unsigned short port)
     return 0;
 }
 
-int SWL_WaitSocket(int sock, short events, int limitMs)
+namespace {
+
+// Cancellation of every wait at once: a flag for waits about to start and a pipe, kept readable
+// while cancelled, that wakes the ones already in poll.
+std::atomic<bool> s_cancelled{false};
+int s_cancelPipe[2] = {-1, -1};
+pthread_once_t s_cancelPipeOnce = PTHREAD_ONCE_INIT;
+
+void MakeCancelPipe()
+{
+    if (pipe2(s_cancelPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        s_cancelPipe[0] = s_cancelPipe[1] = -1;
+        SWL_PrintError(__FILE__, "MakeCancelPipe", __LINE__);
+    }
+}
+
+int CancelFd()
+{
+    pthread_once(&s_cancelPipeOnce, &MakeCancelPipe);
+    return s_cancelPipe[0];
+}
+
+// Made as the library loads, so that the layer's own descriptors are there before any socket.
+const int s_cancelFdAtLoad = CancelFd();
+
+// poll on one socket for at most limitMs, resumed after signals for the time left, and cut short
+// by SWL_CancelWaits. >0 ready (revents set), 0 time-out, -1 error (errno ECANCELED when
+// cancelled).
+int PollSocket(int sock, short events, int limitMs, short* revents)
 {
     if (limitMs < 0)
         limitMs = 0;
+    pollfd p[2];
+    p[0].fd = sock;
+    p[0].events = events;
+    p[1].fd = CancelFd();  // a negative descriptor is skipped by poll
+    p[1].events = POLLIN;
     unsigned long start = GetTickCount();
     int left = limitMs;
     for (;;) {
-        pollfd p;
-        p.fd = sock;
-        p.events = events;
-        p.revents = 0;
-        int r = poll(&p, 1, left);
-        if (r >= 0)
+        if (s_cancelled.load()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        p[0].revents = p[1].revents = 0;
+        int r = poll(p, 2, left);
+        if (r > 0 && p[1].revents != 0) {
+            errno = ECANCELED;
+            return -1;
+        }
+        if (r >= 0) {
+            if (revents)
+                *revents = p[0].revents;
             return r;
+        }
         if (errno != EINTR)
             return -1;
-        unsigned long now = GetTickCount();
-        unsigned long spent = static_cast<uint32_t>(now - start);
+        unsigned long spent = static_cast<uint32_t>(GetTickCount() - start);
         if (spent >= static_cast<unsigned long>(limitMs))
             return 0;
         left = limitMs - static_cast<int>(spent);
     }
+}
+
+}  // namespace
+
+void SWL_CancelWaits(bool cancel)
+{
+    int rd = CancelFd();
+    int wr = s_cancelPipe[1];
+    s_cancelled.store(cancel);
+    if (rd < 0 || wr < 0)
+        return;
+    if (cancel) {
+        char b = 1;
+        if (write(wr, &b, 1) < 0 && errno != EAGAIN)
+            SWL_PrintError(__FILE__, "SWL_CancelWaits", __LINE__);
+    } else {
+        char buf[64];
+        while (read(rd, buf, sizeof buf) > 0) {
+        }
+    }
+}
+
+bool SWL_WaitsCancelled() { return s_cancelled.load(); }
+
+int SWL_WaitSocket(int sock, short events, int limitMs)
+{
+    return PollSocket(sock, events, limitMs, nullptr);
 }
 
 int _SWL_TCP_Connect(int sock, unsigned long addr, unsigned short port, int limitMs)
@@ -135,24 +203,8 @@ int _SWL_TCP_Connect(int sock, unsigned long addr, unsigned short port, int limi
 
     // poll rather than select: select cannot watch a descriptor above FD_SETSIZE,
     // which a busy process can reach. POLLPRI stands for select's exceptional set.
-    pollfd p;
-    p.fd = sock;
-    p.events = POLLOUT | POLLPRI;
-    p.revents = 0;
-    unsigned long start = GetTickCount();
-    int left = limitMs;
-    int r;
-    for (;;) {
-        r = poll(&p, 1, left);
-        if (r >= 0 || errno != EINTR)
-            break;
-        unsigned long spent = static_cast<uint32_t>(GetTickCount() - start);
-        if (spent >= static_cast<unsigned long>(limitMs)) {
-            r = 0;
-            break;
-        }
-        left = limitMs - static_cast<int>(spent);
-    }
+    short revents = 0;
+    int r = PollSocket(sock, POLLOUT | POLLPRI, limitMs, &revents);
     if (r <= 0) {
         if (r == 0)
             errno = ETIMEDOUT;
@@ -161,9 +213,9 @@ int _SWL_TCP_Connect(int sock, unsigned long addr, unsigned short port, int limi
     }
     // A refused connection also reports writable; its pending error shows up on the
     // first send or receive, as the callers expect.
-    if (p.revents & POLLOUT)
+    if (revents & POLLOUT)
         return 0;
-    if (p.revents & (POLLPRI | POLLERR | POLLHUP | POLLNVAL))
+    if (revents & (POLLPRI | POLLERR | POLLHUP | POLLNVAL))
         return -1;
     return 1;
 }

@@ -26,6 +26,12 @@ int SWL_TCP_Shutdown(int sock, int how);
 // Returns >0 ready, 0 time-out, -1 error. Used instead of spinning on would-block.
 int SWL_WaitSocket(int sock, short events, int limitMs);
 
+// While cancelled (a process about to end), every wait of this layer - connect, send, receive -
+// fails at once with ECANCELED, those already waiting included, so exchanges on other threads
+// end without their time limits. SWL_CancelWaits(false) lets waits run again.
+void SWL_CancelWaits(bool cancel);
+bool SWL_WaitsCancelled();
+
 void SWL_PrintError(const char* file, const char* tag, int line);
 
 int SWL_inet_aton(const char* text, unsigned long* addr);

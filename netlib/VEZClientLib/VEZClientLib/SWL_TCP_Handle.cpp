@@ -91,7 +91,10 @@ int CSWL_TCP_Handle::SendAll(const char* data, int len, int limitMs)
                     return count;
                 wait = TimeLeft(start, now, static_cast<unsigned long>(limitMs));
             }
-            SWL_WaitSocket(m_sock, POLLOUT, wait);
+            if (SWL_WaitSocket(m_sock, POLLOUT, wait) < 0) {
+                m_bBroken = true;  // cancelled, or poll itself failed
+                return -1;
+            }
         }
     }
     return count;
@@ -124,7 +127,8 @@ int CSWL_TCP_Handle::RecvAll(char* buf, int want, int idleLimitMs)
         unsigned long now = 0;
         if (PUB_IsTimeOut(start, static_cast<unsigned long>(idleLimitMs), &now))
             break;
-        SWL_WaitSocket(m_sock, POLLIN, TimeLeft(start, now, static_cast<unsigned long>(idleLimitMs)));
+        if (SWL_WaitSocket(m_sock, POLLIN, TimeLeft(start, now, static_cast<unsigned long>(idleLimitMs))) < 0)
+            break;  // cancelled, or poll itself failed
     }
     return count;
 }
