@@ -94,10 +94,11 @@ TEST_P(E2eBoardTest, PlayToGameOverAndBack) {
     rapidjson::Document settings = z.ask("settings");
     ASSERT_TRUE(settings.IsObject() && settings.HasMember(mode.bestKey)) << mode.bestKey;
     EXPECT_EQ(settings[mode.bestKey].GetInt(), finalScore) << "the best score was stored during the game";
-    for (int i = 0; i < 20; ++i) {
+    // The writer thread runs on wall-clock time: a loaded machine may take a while.
+    for (int64_t end = zt::nowMs() + 20000; zt::nowMs() < end;) {
         std::string payload = savedPayload(save);
         if (payload.find(std::string("\"") + mode.positionKey + "\":\"\"") != std::string::npos) break;
-        zt::sleepMs(20);  // the writer thread runs on wall-clock time
+        zt::sleepMs(20);
     }
     std::string payload = savedPayload(save);
     rapidjson::Document doc;

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ public:
         for (int attempt = 0; attempt < 12; ++attempt) {
             std::string addr = "127.0.0." + std::to_string(2 + rng() % 250);
             // A taken address, or a server that failed, and the next one is tried.
-            if (m_server.start(ZOLT_SERVER_BIN, {"--bind", addr, "--port", "6600", "--db", db}, log, false, 10000)) {
+            if (m_server.start(ZOLT_SERVER_BIN, {"--bind", addr, "--port", "6600", "--apps-port", "0", "--db", db}, log,
+                               false, 10000)) {
                 m_addr = addr;
                 return true;
             }
@@ -262,11 +264,20 @@ TEST(E2eRank, GameOverShareLeaderboardAndRenameWithAServer) {
 
 TEST(E2eRank, WithoutAServerTheGameGoesOnAndTheLeaderboardKeepsLoading) {
     std::string dir = MakeTempDir();
-    // An address of its own with nothing listening: start a server there and stop it again.
-    Server server;
-    ASSERT_TRUE(server.start(dir + "/rank-server.db", dir + "/server.log"));
-    std::string addr = server.addr();
-    server.stop();
+    // An address of its own with nothing listening on the ranking port: the port is held there
+    // (bound, never listening) so that no other run's server can start on it during the test.
+    std::mt19937 rng(static_cast<unsigned>(getpid()) * 2654435761u + static_cast<unsigned>(time(nullptr)));
+    std::unique_ptr<zt::HeldPort> nobody;
+    std::string addr;
+    for (int attempt = 0; attempt < 50 && !nobody; ++attempt) {
+        std::string a = "127.0.0." + std::to_string(2 + rng() % 250);
+        std::unique_ptr<zt::HeldPort> h(new zt::HeldPort(zt::HeldPort::Exclusive, a, 6600));
+        if (h->ok()) {
+            nobody = std::move(h);
+            addr = a;
+        }
+    }
+    ASSERT_TRUE(nobody) << "no loopback address with a free port 6600";
 
     ZoltProcess z;
     ASSERT_TRUE(StartZolt(z, dir + "/data", "en", addr));

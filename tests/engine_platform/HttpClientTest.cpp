@@ -175,16 +175,17 @@ TEST(HttpClient, FailuresComeBackAsErrorTexts) {
         EXPECT_NE(r.resp.error.find("protocol"), std::string::npos) << r.resp.error;
     }
 
-    // A port nobody listens on.
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    // A port nobody listens on: bound here and never listening, so that no other test running at
+    // the same time can be given it while the request is made.
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (sockaddr*)&a, sizeof a);
+    ASSERT_EQ(bind(fd, (sockaddr*)&a, sizeof a), 0);
     socklen_t len = sizeof a;
     getsockname(fd, (sockaddr*)&a, &len);
-    close(fd);
     Result r = fetch("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
+    close(fd);
     ASSERT_TRUE(r.arrived);
     EXPECT_FALSE(r.resp.succeed);
     EXPECT_EQ(r.resp.responseCode, 0);

@@ -106,7 +106,6 @@ TEST_F(MoreAppsTest, EditionWithoutMoreAppsAnswersNoWithoutAsking) {
     m_edition = "NO_COMMENT_REWARD,NO_MORE_APP";
     EXPECT_FALSE(GetOpenAppInfo(kPackage, 1.2f));
     GetOpenAppInfo_Join();
-    zt::sleepMs(100);
     EXPECT_EQ(0, served(3));
     EXPECT_EQ(1, openFile());
 }

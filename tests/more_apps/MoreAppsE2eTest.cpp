@@ -47,10 +47,11 @@ TEST(MoreAppsE2e, ButtonAppearsOnTheSecondLaunchAndOpensTheList) {
         EXPECT_TRUE(first.found("btn_more"));
         EXPECT_FALSE(first.visible("btn_more"));  // nothing known before the first answer
         EXPECT_EQ(host, first.setting("RecommendServerHost"));
+        // The answer is cached by the query thread; a quit before it came would cut the query short
+        // (the quit cancels network waits), so the launch stays until the file is there.
+        EXPECT_TRUE(first.waitFor([&] { return zt::readFile(dir + "/data/GetOpenAppInfo").size() >= 4; }, 30000));
         EXPECT_EQ(0, first.quit());  // the query thread ends with the program
     }
-    // The answer may still have been on its way when the first launch quit; a second one waits for it.
-    for (int i = 0; i < 50 && zt::readFile(dir + "/data/GetOpenAppInfo").size() < 4; ++i) zt::sleepMs(100);
     EXPECT_EQ(std::string("\x01\x00\x00\x00", 4), zt::readFile(dir + "/data/GetOpenAppInfo"));
 
     zt::ZoltProcess second;

@@ -218,7 +218,7 @@ bool MoreAppsTest::startServer(const std::string& appsJson) {
     zt::writeFile(path("apps.json"), appsJson);
     if (!m_server.start(ZOLT_SERVER_BIN,
                         {"--port", "0", "--apps-port", "0", "--apps", path("apps.json"), "--db", path("rank.db"),
-                         "--threads", "2"},
+                         "--threads", "1"},
                         path("server.log"), true))
         return false;
     // "zolt-server apps port N, listening on HOST:PORT"
@@ -235,7 +235,7 @@ bool MoreAppsTest::restartServer(const std::string& appsJson) {
 }
 
 int MoreAppsTest::served(int type) const {
-    zt::sleepMs(100);  // the server logs a request after answering it
+    if (m_server.running() && !m_server.settle(m_appsPort)) return -1;
     std::string log = zt::readFile(path("server.log"));
     std::string needle = "apps request cmd=" + std::to_string(type) + " ";
     int n = 0;
@@ -244,7 +244,8 @@ int MoreAppsTest::served(int type) const {
 }
 
 void MoreAppsTest::pointAtNothing() {
-    ze::Settings::getInstance()->setIntegerForKey("RecommendServerPort", zt::freeLoopbackPort());
+    static zt::HeldPort nothing;
+    ze::Settings::getInstance()->setIntegerForKey("RecommendServerPort", nothing.port());
 }
 
 int MoreAppsTest::openFile() const {

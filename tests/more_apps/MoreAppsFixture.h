@@ -67,7 +67,8 @@ protected:
     bool startServer(const std::string& appsJson);
     // A new server on a new apps file (new ports, new log).
     bool restartServer(const std::string& appsJson);
-    // Requests of that message type the recommendation service answered so far (its log).
+    // Requests of that message type the recommendation service answered so far (its log), once the
+    // server has logged every exchange it answered before the call.
     int served(int type) const;
     // Points the game at a port nothing listens on.
     void pointAtNothing();

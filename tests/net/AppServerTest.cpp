@@ -158,8 +158,10 @@ TEST_F(AppServerTest, BadRequestsGetARefusalOrNothing)
     // The service still answers afterwards.
     EXPECT_EQ(Open("com.velmora.zolt"), 1);
 
-    zt::sleepMs(50);  // the line is written just after the reply
-    std::string log = zt::readFile(s_dir + "/server.log");
+    // Each line is written just after its reply or close: the client may see those first.
+    std::string log = zt::waitForText(s_dir + "/server.log", {"zolt-server: apps request cmd=7 code=1 ",
+                                                               "zolt-server: apps request cmd=3 code=2 ",
+                                                               "zolt-server: apps drop cmd=-1 "});
     EXPECT_NE(log.find("zolt-server: apps request cmd=7 code=1 "), std::string::npos) << log;
     EXPECT_NE(log.find("zolt-server: apps request cmd=3 code=2 "), std::string::npos) << log;
     EXPECT_NE(log.find("zolt-server: apps drop cmd=-1 "), std::string::npos) << log;

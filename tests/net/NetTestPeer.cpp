@@ -103,7 +103,8 @@ int OpenFdCount()
 
 unsigned short UnusedPort()
 {
-    return zt::freeLoopbackPort();
+    static zt::HeldPort held;
+    return held.port();
 }
 
 CTestPeer::CTestPeer(Behaviour behaviour, int backlog)

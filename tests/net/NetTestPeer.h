@@ -23,7 +23,7 @@ std::vector<unsigned char> MakeFrame(const std::vector<unsigned char>& msg);
 int64_t NowMs();
 // Number of open descriptors of this process.
 int OpenFdCount();
-// A loopback port on which nothing listens (bound once, then released).
+// A loopback port on which nothing listens, held by this process until it ends.
 unsigned short UnusedPort();
 
 class CTestPeer {

@@ -517,13 +517,11 @@ TEST_F(ServerTest, OneLogLinePerRequest)
     ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)));
     EXPECT_TRUE(WaitPeerClose(fd, 3000));
     close(fd);
-    usleep(100 * 1000);
-    std::ifstream in(s_log);
-    std::stringstream all;
-    all << in.rdbuf();
-    EXPECT_NE(std::string::npos, all.str().find("request cmd=11 code=0 us="));
-    EXPECT_NE(std::string::npos, all.str().find("request cmd=1 code=0 us="));
-    EXPECT_NE(std::string::npos, all.str().find("reason=timeout"));
+    // Each line is written just after its reply or close: the client may see those first.
+    std::string all = zt::waitForText(s_log, {"request cmd=11 code=0 us=", "request cmd=1 code=0 us=", "reason=timeout"});
+    EXPECT_NE(std::string::npos, all.find("request cmd=11 code=0 us="));
+    EXPECT_NE(std::string::npos, all.find("request cmd=1 code=0 us="));
+    EXPECT_NE(std::string::npos, all.find("reason=timeout"));
 }
 
 TEST(ServerProcess, AcknowledgedWritesSurviveAKilledServer)
@@ -590,8 +588,8 @@ TEST(ServerProcess, ConnectionCapShedsTheSurplus)
         connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
         return fd;
     };
+    // The server takes its queue in order: a and b fill the cap, c is over it.
     int a = open(), b = open();
-    usleep(200 * 1000);
     int c = open();
     int64_t t0 = NowMs();
     EXPECT_TRUE(WaitPeerClose(c, 1000));  // closed at once, not after the deadline
@@ -599,7 +597,17 @@ TEST(ServerProcess, ConnectionCapShedsTheSurplus)
     close(c);
     close(a);
     close(b);
-    usleep(200 * 1000);
+    // a and b count against the cap until the server has closed them too, which it logs last.
+    std::string log = dir + "/log";
+    for (int64_t end = NowMs() + 15000; NowMs() < end;) {
+        std::string all = zt::readFile(log);
+        size_t n = 0;
+        for (size_t at = all.find("reason=closed-early"); at != std::string::npos; at = all.find("reason=closed-early", at + 1))
+            ++n;
+        if (n >= 2)
+            break;
+        usleep(10 * 1000);
+    }
     CCmdManager m;
     m.init("127.0.0.1", s.Port());
     SUserCreateParam cu{};

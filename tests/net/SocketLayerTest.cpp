@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,7 +135,12 @@ TEST(SocketLayer, ConnectGivesUpAtItsLimitWhenNobodyAccepts)
 
 TEST(SocketLayer, SendAllStopsAtItsLimitWhileThePeerDoesNotRead)
 {
-    CTestPeer peer([](int fd) { WaitPeerClose(fd, 3000); });
+    // The peer's receive buffer is small and fixed (accepted sockets inherit it from the listener),
+    // so what the kernel takes in without a reader is far below 64 MiB whatever the machine's
+    // buffer settings. The peer holds the connection far longer than the limit.
+    CTestPeer peer([](int fd) { WaitPeerClose(fd, 20000); });
+    int small = 64 << 10;
+    ASSERT_EQ(0, setsockopt(peer.ListenFd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)));
     CSWL_TCP_Handle* h = SWL_TCP_Connect1(peer.Port(), "127.0.0.1", 0, 2000);
     ASSERT_NE(nullptr, h);
     std::vector<char> big(64 << 20, 'x');
@@ -144,7 +150,7 @@ TEST(SocketLayer, SendAllStopsAtItsLimitWhileThePeerDoesNotRead)
     EXPECT_GT(n, 0);
     EXPECT_LT(n, static_cast<int>(big.size()));
     EXPECT_GE(spent, 290);
-    EXPECT_LT(spent, 2000);
+    EXPECT_LT(spent, 5000);
     h->Release();
 
     // A reader that keeps taking bytes, slowly: progress does not renew the limit, which
@@ -171,7 +177,7 @@ TEST(SocketLayer, SendAllStopsAtItsLimitWhileThePeerDoesNotRead)
     EXPECT_GT(n, 0);
     EXPECT_LT(n, static_cast<int>(big.size()));
     EXPECT_GE(spent, 390);
-    EXPECT_LT(spent, 2000);
+    EXPECT_LT(spent, 5000);
     h->Release();
 }
 
@@ -211,20 +217,21 @@ TEST(SocketLayer, RecvAllReturnsAtOnceOnEarlyCloseAndKeepsReadingATrickle)
         h->Release();
     }
     {
-        // One byte every 150 ms for 6 bytes: longer than the 400 ms limit in total, but
-        // never silent for that long, because each chunk renews it.
+        // One byte every 200 ms for 8 bytes: longer than the 1200 ms limit in total, but
+        // never silent for that long, because each chunk renews it (a gap may run late by a
+        // whole second on a loaded machine).
         CTestPeer peer([](int fd) {
-            for (char c : std::string("123456")) {
-                usleep(150 * 1000);
+            for (char c : std::string("12345678")) {
+                usleep(200 * 1000);
                 WriteAll(fd, &c, 1);
             }
-            WaitPeerClose(fd, 2000);
+            WaitPeerClose(fd, 20000);
         });
         CSWL_TCP_Handle* h = SWL_TCP_Connect1(peer.Port(), "127.0.0.1", 0, 2000);
         ASSERT_NE(nullptr, h);
-        char buf[6];
-        EXPECT_EQ(6, h->RecvAll(buf, 6, 400));
-        EXPECT_EQ(0, memcmp(buf, "123456", 6));
+        char buf[8];
+        EXPECT_EQ(8, h->RecvAll(buf, 8, 1200));
+        EXPECT_EQ(0, memcmp(buf, "12345678", 8));
         // Then silence: a short count once the idle limit passes.
         int64_t t0 = NowMs();
         EXPECT_EQ(0, h->RecvAll(buf, 1, 200));
@@ -240,7 +247,7 @@ TEST(SocketLayer, BrokenFlagAfterPeerCloses)
     ASSERT_NE(nullptr, h);
     char c;
     int r = 0;
-    for (int i = 0; i < 100 && r == 0; ++i) {
+    for (int64_t end = NowMs() + 10000; r == 0 && NowMs() < end;) {
         r = h->Recv(&c, 1);
         if (r == 0)
             usleep(10 * 1000);
@@ -253,15 +260,17 @@ TEST(SocketLayer, BrokenFlagAfterPeerCloses)
 
 TEST(SocketLayer, ReleaseShutsAStreamDownButOnlyClosesAListener)
 {
-    CTestPeer peer([](int fd) {
-        // A shut-down stream reads as closed here although a copy of its descriptor lives on.
-        EXPECT_TRUE(WaitPeerClose(fd, 2000));
-    });
+    // A shut-down stream reads as closed at the peer although a copy of its descriptor lives on:
+    // the copy stays open until the peer has seen the end (or given up).
+    std::atomic<bool> ended{false};
+    CTestPeer peer([&](int fd) { ended = WaitPeerClose(fd, 10000); });
     CSWL_TCP_Handle* h = SWL_TCP_Connect1(peer.Port(), "127.0.0.1", 0, 2000);
     ASSERT_NE(nullptr, h);
     int copy = dup(h->GetSocket());
     h->Release();
-    usleep(100 * 1000);
+    for (int64_t end = NowMs() + 11000; !ended && NowMs() < end;)
+        usleep(5 * 1000);
+    EXPECT_TRUE(ended.load());
     close(copy);
 
     CSWL_TCP_Handle* l = SWL_TCP_Listen1(0, "127.0.0.1", 4);

@@ -171,34 +171,36 @@ std::vector<unsigned char> LenBytes(int32_t n)
 
 }  // namespace
 
-// Every case runs on its own thread against its own peer, so the 5 s waits overlap.
+// Every case runs on its own thread against its own peer, so the 5 s waits overlap. The silent
+// peers hold their connections for 20 s, until the client closes: a client that waited for them
+// instead of its own 5 s limit would take 20 s.
 TEST(Transport, MisbehavingPeers)
 {
     std::vector<PeerCase> cases = {
-        {"nobody accepts", true, nullptr, 0, 4800, 7500, -99},
-        {"silent after the request", false, [](int fd) { Drain(fd); WaitPeerClose(fd, 8000); }, 0, 4800, 7500, -99},
+        {"nobody accepts", true, nullptr, 0, 4800, 12000, -99},
+        {"silent after the request", false, [](int fd) { Drain(fd); WaitPeerClose(fd, 20000); }, 0, 4800, 12000, -99},
         {"accepts, then reads and answers nothing", false,
          [](int fd) {
              pollfd p{fd, POLLRDHUP, 0};  // wait for the client's shutdown without reading
-             poll(&p, 1, 8000);
+             poll(&p, 1, 20000);
          },
-         0, 4800, 7500, -99},
-        {"accepts and closes at once", false, [](int) {}, 0, 0, 2000, -99},
-        {"length alone then close", false, [](int fd) { Drain(fd); SendRaw(fd, LenBytes(8)); }, 0, 0, 2000, 8},
+         0, 4800, 12000, -99},
+        {"accepts and closes at once", false, [](int) {}, 0, 0, 3000, -99},
+        {"length alone then close", false, [](int fd) { Drain(fd); SendRaw(fd, LenBytes(8)); }, 0, 0, 3000, 8},
         {"announces 100, sends 60, then silent", false,
          [](int fd) {
              Drain(fd);
              std::vector<unsigned char> b = LenBytes(100);
              b.resize(64, 0x5A);
              SendRaw(fd, b);
-             WaitPeerClose(fd, 8000);
+             WaitPeerClose(fd, 20000);
          },
-         0, 4800, 7500, 100},
-        {"negative length", false, [](int fd) { Drain(fd); SendRaw(fd, LenBytes(-1)); WaitPeerClose(fd, 8000); }, 0, 0, 2000, -1},
+         0, 4800, 12000, 100},
+        {"negative length", false, [](int fd) { Drain(fd); SendRaw(fd, LenBytes(-1)); WaitPeerClose(fd, 20000); }, 0, 0, 3000, -1},
         {"length above 1 MiB", false,
-         [](int fd) { Drain(fd); SendRaw(fd, LenBytes((1 << 20) + 1)); WaitPeerClose(fd, 8000); }, 0, 0, 2000,
+         [](int fd) { Drain(fd); SendRaw(fd, LenBytes((1 << 20) + 1)); WaitPeerClose(fd, 20000); }, 0, 0, 3000,
          (1 << 20) + 1},
-        {"length 0", false, [](int fd) { Drain(fd); SendRaw(fd, LenBytes(0)); }, 1, 0, 2000, 0},
+        {"length 0", false, [](int fd) { Drain(fd); SendRaw(fd, LenBytes(0)); }, 1, 0, 3000, 0},
         {"reply trickles over more than the idle limit", false,
          [](int fd) {
              Drain(fd);
@@ -208,7 +210,7 @@ TEST(Transport, MisbehavingPeers)
                  usleep(500 * 1000);  // 12 bytes: 6 s in all, never 5 s of silence
              }
          },
-         1, 5500, 8000, 8},
+         1, 5500, 12000, 8},
     };
     struct Outcome {
         int result = -1;
@@ -284,13 +286,26 @@ TEST(Transport, CancelledWaitsEndEveryExchangeAtOnce)
     // data in its buffers sends no end of stream the peer could notice.
     std::atomic<bool> over{false};
     auto holdUntilOver = [&over](int) {
-        for (int i = 0; i < 160 && !over.load(); ++i)
+        for (int i = 0; i < 400 && !over.load(); ++i)
             usleep(50 * 1000);
     };
+    // What each peer has seen of its exchange: the whole request, or the first bytes of one too
+    // big for the buffers.
+    std::atomic<bool> drained{false}, sending{false};
     const std::vector<Stuck> cases = {
         {"connect: nobody accepts", true, 20, nullptr},
-        {"receive: silent after the request", false, 20, [&](int fd) { Drain(fd); holdUntilOver(fd); }},
-        {"send: the peer never reads", false, 16 << 20, holdUntilOver},
+        {"receive: silent after the request", false, 20,
+         [&](int fd) {
+             Drain(fd);
+             drained = true;
+             holdUntilOver(fd);
+         }},
+        {"send: the peer never reads", false, 16 << 20,
+         [&](int fd) {
+             pollfd p{fd, POLLIN, 0};
+             sending = poll(&p, 1, 10000) == 1;
+             holdUntilOver(fd);
+         }},
     };
     std::vector<std::unique_ptr<CTestPeer>> peers;
     std::vector<int> fillers;
@@ -309,6 +324,7 @@ TEST(Transport, CancelledWaitsEndEveryExchangeAtOnce)
     usleep(100 * 1000);
     std::vector<int> results(cases.size(), -1);
     std::vector<int64_t> ended(cases.size(), 0);
+    std::atomic<int> started{0};
     std::vector<std::thread> threads;
     for (size_t i = 0; i < cases.size(); ++i) {
         threads.emplace_back([&, i] {
@@ -316,12 +332,17 @@ TEST(Transport, CancelledWaitsEndEveryExchangeAtOnce)
             VEZClient client("127.0.0.1", peers[i]->Port());
             char* reply = nullptr;
             int len = 0;
+            ++started;
             results[i] = client.SendAndRecv(request.data(), cases[i].requestLen, &reply, &len);
             ended[i] = NowMs();
             delete[] reply;
         });
     }
-    usleep(400 * 1000);  // every exchange is in its wait by now
+    // Every exchange is under way (the peers have seen theirs), and a moment later in its wait.
+    for (int64_t end = NowMs() + 10000; NowMs() < end && !(started == 3 && drained && sending);)
+        usleep(5 * 1000);
+    EXPECT_TRUE(started == 3 && drained && sending);
+    usleep(200 * 1000);
     const int64_t cancelled = NowMs();
     SWL_CancelWaits(true);
     EXPECT_TRUE(SWL_WaitsCancelled());
@@ -330,7 +351,7 @@ TEST(Transport, CancelledWaitsEndEveryExchangeAtOnce)
     over = true;
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(0, results[i]) << cases[i].name;
-        EXPECT_LT(ended[i] - cancelled, 1500) << cases[i].name << ": waited for its limit";
+        EXPECT_LT(ended[i] - cancelled, 3000) << cases[i].name << ": waited for its limit";
     }
     // A new exchange while cancelled fails without waiting at all.
     {

@@ -43,7 +43,9 @@ protected:
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
         sqlite3_close(db);
     }
-    unsigned short m_port = zt::freeLoopbackPort();
+    // Held for the test: no other test's server or peer can take it while this one's is down.
+    zt::HeldPort m_held{zt::HeldPort::ForServer};
+    unsigned short m_port = m_held.port();
     CRankServer m_server;
 };
 

@@ -77,7 +77,9 @@ protected:
         ze::ui::Text* t = dynamic_cast<ze::ui::Text*>(Named(name));
         return t ? t->getString() : "<none>";
     }
-    unsigned short m_port = zt::freeLoopbackPort();
+    // Held for the test: no other test's server or peer can take it while this one's is down.
+    zt::HeldPort m_held{zt::HeldPort::ForServer};
+    unsigned short m_port = m_held.port();
     CRankServer m_server;
     ze::Scene* m_base = nullptr;
     ze::Scene* m_scene = nullptr;

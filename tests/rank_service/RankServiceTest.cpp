@@ -33,7 +33,9 @@ protected:
         ASSERT_TRUE(WaitIdle());
         ASSERT_NE(CGameBaseInfo::GetGameFlag(), 0);
     }
-    unsigned short m_port = zt::freeLoopbackPort();
+    // Held for the test: no other test's server or peer can take it while this one's is down.
+    zt::HeldPort m_held{zt::HeldPort::ForServer};
+    unsigned short m_port = m_held.port();
     CRankServer m_server;
 };
 

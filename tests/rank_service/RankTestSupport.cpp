@@ -29,11 +29,13 @@ std::string s_devId = "rank-test-device";
 
 bool CRankServer::Start(unsigned short port, const std::string& db, const std::string& log) {
     m_log = log;
-    return m_server.start(ZOLT_SERVER_BIN, {"--port", std::to_string(port), "--db", db, "--threads", "2"}, log);
+    m_port = port;
+    return m_server.start(ZOLT_SERVER_BIN,
+                          {"--port", std::to_string(port), "--apps-port", "0", "--db", db, "--threads", "1"}, log);
 }
 
 int CRankServer::RequestCount(int cmd) const {
-    PUB_Sleep(30);
+    if (!m_server.settle(m_port)) return -1;
     std::ifstream in(m_log);
     std::string line;
     std::string want = cmd ? "zolt-server: request cmd=" + std::to_string(cmd) + " " : "zolt-server: request cmd=";

@@ -13,20 +13,23 @@
 
 class CRankServer {
 public:
-    // Starts zolt-server on the port with its store in db; waits until it listens.
+    // Starts zolt-server on the port with its store in db; waits until it listens. The server runs
+    // one event loop, and leaves the port of the recommendation service alone.
     bool Start(unsigned short port, const std::string& db, const std::string& log);
     void Stop() { m_server.stop(SIGKILL); }
     bool Running() const { return m_server.running(); }
     // While paused, requests are accepted but not answered.
     bool Pause() const { return m_server.pause(); }
     bool Resume() const { return m_server.resume(); }
-    // Request lines the server has logged so far for a command (0: any), one per exchange. The
-    // server logs a request just after its reply, so this waits a moment first.
+    // Request lines the server has logged for a command (0: any), one per exchange, counting every
+    // exchange answered before the call: the server logs a request just after its reply, so this
+    // first waits until the server has finished them (-1 when it does not).
     int RequestCount(int cmd = 0) const;
 
 private:
     zt::ServerProcess m_server;
     std::string m_log;
+    unsigned short m_port = 0;
 };
 
 // The ranking service restarted for a test: worker stopped and joined, protocol object replaced,

@@ -19,16 +19,19 @@ int openOutput(const std::string& path, bool append) {
 
 pid_t spawn(const std::vector<std::string>& argv, int in, int out, int err) {
     if (argv.empty()) return -1;
+    // Everything the child needs is made before the fork: a test with threads of its own (a peer,
+    // a worker) may fork while one of them holds the allocator's lock, and the child would wait
+    // for it forever.
+    std::vector<std::string> args = argv;
+    std::vector<char*> cargv;
+    for (std::string& a : args) cargv.push_back(&a[0]);
+    cargv.push_back(nullptr);
     pid_t pid = fork();
     if (pid != 0) return pid;
     int null = open("/dev/null", O_RDWR);
     dup2(in >= 0 ? in : null, 0);
     dup2(out >= 0 ? out : null, 1);
     dup2(err >= 0 ? err : null, 2);
-    std::vector<std::string> args = argv;
-    std::vector<char*> cargv;
-    for (std::string& a : args) cargv.push_back(&a[0]);
-    cargv.push_back(nullptr);
     execv(cargv[0], cargv.data());
     _exit(127);
 }

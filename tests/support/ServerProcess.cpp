@@ -1,12 +1,19 @@
 #include "ServerProcess.h"
 
+#include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "ChildProcess.h"
+#include "TestFiles.h"
 
 namespace zt {
 
@@ -44,6 +51,34 @@ int ServerProcess::stop(int sig) {
         m_pid = -1;
     }
     return status;
+}
+
+bool ServerProcess::settle(unsigned short port, int timeoutMs) const {
+    if (m_pid <= 0) return false;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a;
+    memset(&a, 0, sizeof a);
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const unsigned char zeroLength[4] = {0, 0, 0, 0};
+    bool refused = false;
+    if (connect(fd, (sockaddr*)&a, sizeof a) == 0 && send(fd, zeroLength, 4, MSG_NOSIGNAL) == 4) {
+        int64_t end = nowMs() + timeoutMs;
+        while (!refused) {
+            int64_t left = end - nowMs();
+            if (left <= 0) break;
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, (int)left) <= 0) break;
+            char buf[64];
+            ssize_t n = recv(fd, buf, sizeof buf, 0);
+            refused = n == 0 || (n < 0 && errno == ECONNRESET);
+            if (n < 0 && !refused) break;
+        }
+    }
+    close(fd);
+    return refused;
 }
 
 }  // namespace zt

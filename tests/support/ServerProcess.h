@@ -29,6 +29,12 @@ public:
     bool pause() const { return m_pid > 0 && ::kill(m_pid, SIGSTOP) == 0; }
     bool resume() const { return m_pid > 0 && ::kill(m_pid, SIGCONT) == 0; }
     bool alive() const { return m_pid > 0 && ::kill(m_pid, 0) == 0; }
+    // For a server run with "--threads 1": opens a connection to the port (the ranking one, or the
+    // apps one) that the server refuses at once (a zero frame length) and waits up to timeoutMs for
+    // the refusal. Its one event loop takes the connection only after finishing every exchange
+    // answered before, and a finished exchange is logged, so afterwards the log holds the lines of
+    // every request answered so far. False when no refusal came.
+    bool settle(unsigned short port, int timeoutMs = 15000) const;
     // The port from the listening line (the one asked for, or the system's choice for --port 0).
     unsigned short port() const { return m_port; }
     // The first line it printed.

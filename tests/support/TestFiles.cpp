@@ -47,18 +47,34 @@ void sleepMs(int ms) {
     nanosleep(&ts, nullptr);
 }
 
-unsigned short freeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+std::string waitForText(const std::string& path, const std::vector<std::string>& texts, int timeoutMs) {
+    int64_t end = nowMs() + timeoutMs;
+    while (true) {
+        std::string all = readFile(path);
+        bool every = true;
+        for (const std::string& t : texts) every = every && all.find(t) != std::string::npos;
+        if (every || nowMs() >= end) return all;
+        sleepMs(10);
+    }
+}
+
+HeldPort::HeldPort(Mode mode, const std::string& addr, unsigned short port) {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0) return;
+    int one = 1;
+    if (mode == ForServer) setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a;
     memset(&a, 0, sizeof a);
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
+    a.sin_port = htons(port);
     socklen_t len = sizeof a;
-    unsigned short port = 0;
-    if (bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &len) == 0) port = ntohs(a.sin_port);
-    close(fd);
-    return port;
+    if (inet_pton(AF_INET, addr.c_str(), &a.sin_addr) == 1 && bind(m_fd, (sockaddr*)&a, sizeof a) == 0 &&
+        getsockname(m_fd, (sockaddr*)&a, &len) == 0)
+        m_port = ntohs(a.sin_port);
+}
+
+HeldPort::~HeldPort() {
+    if (m_fd >= 0) close(m_fd);
 }
 
 }  // namespace zt

@@ -1,7 +1,8 @@
-// Small helpers of the tests: temporary folders, whole files, wall-clock time and free ports.
+// Small helpers of the tests: temporary folders, whole files, wall-clock time and held ports.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zt {
 
@@ -15,7 +16,32 @@ void writeFile(const std::string& path, const std::string& text);
 // Milliseconds of the monotonic clock.
 int64_t nowMs();
 void sleepMs(int ms);
-// A loopback port nothing listens on (bound once by the system's choice, then released).
-unsigned short freeLoopbackPort();
+// Reads the file again and again until every text is in it, or timeoutMs passes; the last contents
+// read. For lines another process writes a moment after the event the test waited for.
+std::string waitForText(const std::string& path, const std::vector<std::string>& texts, int timeoutMs = 15000);
+
+// A TCP port on a loopback address that stays the test's for as long as the object lives: a socket
+// is bound there and never listens, so connections to it are refused. A released port could be
+// handed to any other test running at the same time (a server on port 0, a test peer), which would
+// then answer where the test expects nobody.
+//   Exclusive: no other socket can bind the port at all.
+//   ForServer: the socket has address reuse, so a server that binds the port on purpose with
+//     address reuse (zolt-server does) can still listen there, and again after a restart; a bind
+//     to port 0 is never given it.
+class HeldPort {
+public:
+    enum Mode { Exclusive, ForServer };
+    // port 0: one of the system's choice.
+    explicit HeldPort(Mode mode = Exclusive, const std::string& addr = "127.0.0.1", unsigned short port = 0);
+    ~HeldPort();
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    bool ok() const { return m_port != 0; }
+    unsigned short port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    unsigned short m_port = 0;
+};
 
 }  // namespace zt
