@@ -180,6 +180,10 @@ TetrisScene::~TetrisScene() {
 
 void TetrisScene::flushActiveSave() {
     if (!s_pActive || !s_pActive->m_pFile) return;
+    // Play does not save on its own (only pause, restart and game over do): a window closed in
+    // the middle of a game would otherwise lose it.
+    if (s_pActive->m_nGameState == TETRIS_STATE_PLAYING || s_pActive->m_nGameState == TETRIS_STATE_PAUSED)
+        s_pActive->saveGame();
     delete s_pActive->m_pFile;
     s_pActive->m_pFile = new (std::nothrow) CFileRD(kDataFile);
 }
@@ -364,6 +368,10 @@ void TetrisScene::onKeyReleased(int keyCode, ze::Event*) {
     if (m_pGuide && m_pGuide->isVisible()) {
         m_pGuide->setVisible(false);
         guideCallBack();
+        return;
+    }
+    if (m_pItemUI && m_pItemUI->isVisible()) {
+        m_pItemUI->cancelCallback(m_pItemUI, TouchType::ENDED);
         return;
     }
     if (m_pPausePanel && m_pPausePanel->isVisible())

@@ -457,3 +457,24 @@ TEST_F(DropSceneTest, LeaderboardAndHomeFromThePausePanel) {
     seconds(1.2f);
     EXPECT_EQ(ze::Director::getInstance()->getRunningScene()->getName(), "start_stub");
 }
+
+TEST_F(DropSceneTest, ExitSavesAGameThatWasNeverPaused) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(waitEntered());
+    swipeDown();
+    seconds(0.5f);
+    ASSERT_TRUE(m_drop->getCell(3, 0));
+    int landed = m_drop->getCell(3, 0)->getMyIdx();
+    ASSERT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
+
+    // What the engine's shutdown does when the window is closed in the middle of play.
+    TetrisScene::flushActiveSave();
+    std::string file = saveFile();
+    ASSERT_GT(file.size(), 8u) << "the game in play reached the disk";
+    EXPECT_NE(file.find("\"positionT\":\"" + boardText({{3, 0, landed}}) + "\""), std::string::npos) << file;
+
+    ze::Director::reset();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(m_drop->getCell(3, 0));
+    EXPECT_EQ(m_drop->getCell(3, 0)->getMyIdx(), landed);
+}
