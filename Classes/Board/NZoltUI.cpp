@@ -360,6 +360,17 @@ void NZoltUI::onKeyReleased(int keyCode, ze::Event*) {
         guideCallBack();
         return;
     }
+    // An open dialog takes the back key before the board does: leaving now would drop a purchase
+    // under way. A halve already paid for waits for its tile.
+    if (m_pHalfOverlay && m_pHalfOverlay->isVisible()) return;
+    if (m_pItemUI && m_pItemUI->isVisible()) {
+        m_pItemUI->cancelCallback(m_pItemUI, TouchType::ENDED);
+        return;
+    }
+    if (m_pRestartDialog && m_pRestartDialog->isVisible()) {
+        continueCallback(m_pRestartDialog, TouchType::ENDED);
+        return;
+    }
     goHomeCallback(m_pBtnHome, TouchType::ENDED);
 }
 

@@ -543,3 +543,47 @@ TEST_F(BoardSceneTest, ItemButtonsPulseUntilFirstUse) {
     EXPECT_EQ(undo->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(getUseGameItemCount(), 1);
 }
+
+TEST_F(BoardSceneTest, BackKeyClosesAnOpenDialogBeforeLeaving) {
+    std::vector<int> cells(16, -1);
+    cells[0] = 3;
+    cells[5] = 2;
+    writeSave(GAME_SET_MODE_44, boardText(cells), 40);
+    ASSERT_TRUE(open(GAME_SET_MODE_44));
+    ze::EventDispatcher* keys = ze::Director::getInstance()->getEventDispatcher();
+    auto onBoard = [&]() {
+        seconds(1.5f);
+        return ze::Director::getInstance()->getRunningScene()->getTag() == NZoltScene::kSceneTag;
+    };
+
+    // The item dialog: cancelled, nothing bought.
+    ASSERT_TRUE(tapWidget("btn_undo"));
+    ASSERT_TRUE(m_board->getItemUI()->isVisible());
+    keys->dispatchKeyReleased(ze::KEY_BACK);
+    EXPECT_FALSE(m_board->getItemUI()->isVisible());
+    EXPECT_TRUE(onBoard());
+    EXPECT_EQ(gold(), 300);
+
+    // The restart question: closed, the game goes on.
+    ASSERT_TRUE(tapWidget("btn_restart"));
+    ASSERT_EQ(m_board->getGameState(), ZOLT_STATE_PAUSED);
+    keys->dispatchKeyReleased(ze::KEY_BACKSPACE);
+    EXPECT_FALSE(m_board->getRestartDialog()->isVisible());
+    EXPECT_EQ(m_board->getGameState(), ZOLT_STATE_PLAYING);
+    EXPECT_TRUE(onBoard());
+
+    // A halve paid for keeps the board until its tile is chosen.
+    ASSERT_TRUE(tapWidget("btn_half"));
+    ASSERT_TRUE(tapWidget("btn_ok"));
+    ASSERT_EQ(gold(), 250);
+    ASSERT_TRUE(m_board->getHalfOverlay()->isVisible());
+    keys->dispatchKeyReleased(ze::KEY_BACK);
+    EXPECT_TRUE(m_board->getHalfOverlay()->isVisible());
+    EXPECT_TRUE(onBoard());
+
+    // With nothing open it goes home.
+    m_board->getHalfOverlay()->setVisible(false);
+    keys->dispatchKeyReleased(ze::KEY_BACK);
+    seconds(1.5f);
+    EXPECT_EQ(ze::Director::getInstance()->getRunningScene()->getName(), "title_scene");
+}
