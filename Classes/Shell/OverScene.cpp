@@ -196,5 +196,11 @@ void OverScene::shareCallback(ze::Ref* sender, ze::ui::TouchEventType type) {
 }
 
 void OverScene::onKeyReleased(int keyCode, ze::Event* event) {
-    if (keyCode == ze::KEY_BACK || keyCode == ze::KEY_BACKSPACE) goHomeCallback(this, ze::ui::TouchEventType::ENDED);
+    if (keyCode != ze::KEY_BACK && keyCode != ze::KEY_BACKSPACE) return;
+    // The rate prompt is modal: the back key answers it with "no" before it leaves the screen.
+    if (auto* prompt = dynamic_cast<GameReputationLayer*>(getChildByName("reputation_dialog"))) {
+        prompt->menuNoCallback(prompt);
+        return;
+    }
+    goHomeCallback(this, ze::ui::TouchEventType::ENDED);
 }

@@ -138,6 +138,20 @@ TEST_F(ShellTest, RatePromptOnTheThirdGameOverNotTheFourthToSixth) {
     EXPECT_EQ(ze::Director::getInstance()->getRunningScene()->getTag(), SCENE_TAG_OVER) << "home is under the dialog";
     ASSERT_TRUE(tapName("reputation_no"));
     EXPECT_EQ(over->getChildByName("reputation_dialog"), nullptr);
+
+    // The back key answers an open prompt first, and only then leaves the screen.
+    ze::Clock::advance(86401);
+    for (int i = 0; i < 2; ++i) ASSERT_FALSE(gameOver());
+    ASSERT_TRUE(gameOver());
+    over = overOf(ze::Director::getInstance()->getRunningScene());
+    ASSERT_NE(over, nullptr);
+    key(6);
+    seconds(1.2f);
+    EXPECT_EQ(over->getChildByName("reputation_dialog"), nullptr);
+    EXPECT_EQ(ze::Director::getInstance()->getRunningScene()->getTag(), SCENE_TAG_OVER);
+    key(6);
+    seconds(1.2f);
+    EXPECT_EQ(ze::Director::getInstance()->getRunningScene()->getTag(), SCENE_TAG_START);
 }
 
 TEST_F(ShellTest, RatePromptYesOpensTheRatingPageAndAfterAVisitShowsYes2) {
