@@ -289,7 +289,9 @@ bool layoutText(const std::string& utf8, const TextStyle& style, Fonts& fonts, L
     }
     lay.lineHeight = std::max(lay.lineHeight, lay.ascent + descent);
     for (const Line& l : lay.lines) {
-        lay.widths.push_back(lineWidth(fonts, l));
+        // Without a box nothing wraps, so spaces at the end of the text are the caller's and
+        // take their room (a label followed by another one keeps its gap).
+        lay.widths.push_back(boxW > 0 ? lineWidth(fonts, l) : runWidth(fonts, l, 0, l.size()));
         lay.maxWidth = std::max(lay.maxWidth, lay.widths.back());
     }
     return true;

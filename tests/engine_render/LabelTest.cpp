@@ -145,3 +145,18 @@ TEST(LabelNode, ContentSizeFollowsTextAndFont) {
     l->release();
     AutoreleasePool::drain();
 }
+
+TEST(Font, TrailingSpacesTakeRoomOnlyWithoutABox) {
+    FontManager* fm = FontManager::getInstance();
+    float bare = fm->measureText("Score", style(32)).width;
+    float spaced = fm->measureText("Score  ", style(32)).width;
+    EXPECT_GT(spaced, bare + 8) << "two spaces after a word keep their room";
+    // In a box they would only push the centred line aside.
+    TextStyle boxed = style(32, Size(400, 0));
+    boxed.hAlign = TextHAlignment::CENTER;
+    Texture* a = fm->renderText("Score", boxed);
+    Texture* b = fm->renderText("Score  ", boxed);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(alphaOf(a), alphaOf(b));
+    AutoreleasePool::drain();
+}
