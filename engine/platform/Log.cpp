@@ -22,7 +22,10 @@ CaptureState& state() {
 
 }  // namespace
 
-void logText(const std::string& line) {
+void logText(const std::string& text) {
+    // Each entry is one line: a message that brings its own line end would leave an empty one.
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     CaptureState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     std::string out = line;
