@@ -257,8 +257,10 @@ bool showShareDialog(const std::string& title, const std::string& content, std::
         }
         report(1);
     };
+    // The game passes its text as both title and content; shown twice it reads like a fault.
+    bool plainTitle = title.empty() || title == content;
     ze::Node* dialog = makeDialog(
-        name, title.empty() ? (zh ? "分享" : "Share") : title, content,
+        name, plainTitle ? (zh ? "分享" : "Share") : title, content,
         {{name + "_copy", zh ? "复制文字" : "Copy text"}, {name + "_cancel", zh ? "取消" : "Cancel"}},
         {copy, [report]() { report(0); }}, [report]() { report(0); });
     overlay->addChild(dialog, kDialogZ);
