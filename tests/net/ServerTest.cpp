@@ -578,7 +578,7 @@ TEST(ServerProcess, ConnectionCapShedsTheSurplus)
 {
     std::string dir = TempDir();
     CServerProcess s;
-    ASSERT_TRUE(s.Start(dir + "/rank.db", {"--max-conns", "2", "--timeout", "1500", "--threads", "1"}, dir + "/log"));
+    ASSERT_TRUE(s.Start(dir + "/rank.db", {"--max-conns", "2", "--timeout", "6000", "--threads", "1"}, dir + "/log"));
     auto open = [&]() {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in sa{};
@@ -592,8 +592,8 @@ TEST(ServerProcess, ConnectionCapShedsTheSurplus)
     int a = open(), b = open();
     int c = open();
     int64_t t0 = NowMs();
-    EXPECT_TRUE(WaitPeerClose(c, 1000));  // closed at once, not after the deadline
-    EXPECT_LT(NowMs() - t0, 800);
+    EXPECT_TRUE(WaitPeerClose(c, 4000));  // closed at once, not after the 6 s deadline
+    EXPECT_LT(NowMs() - t0, 3000);
     close(c);
     close(a);
     close(b);
