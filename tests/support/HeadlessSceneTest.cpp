@@ -1,5 +1,7 @@
 #include "HeadlessSceneTest.h"
 
+#include <cstdlib>
+
 #include <unistd.h>
 
 #include "Shell/GameDefine.h"
@@ -24,6 +26,13 @@ void useResources(const std::string& writableDir) {
 bool openWorld(const std::string& dir) {
     useResources(dir);
     if (!ze::Settings::getInstance()->open(dir)) return false;
+    // The store's writer is stopped as the test process ends, before its temporary folder is
+    // removed (a write after the removal would make the folder again).
+    static bool s_closeAtExit = false;
+    if (!s_closeAtExit) {
+        s_closeAtExit = true;
+        atexit([]() { ze::Settings::getInstance()->close(); });
+    }
     ze::AudioEngine::setInstance(std::unique_ptr<ze::AudioEngine>(new ze::RecordingAudio()));
     return true;
 }

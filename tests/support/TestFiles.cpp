@@ -8,23 +8,53 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
 namespace zt {
+
+namespace {
+
+// Folders made by this test process, removed when it ends (ZOLT_KEEP_TEST_DIRS=1 keeps them for a
+// look afterwards). Only the process that made them removes them, never a forked child.
+std::mutex s_madeLock;
+std::vector<std::string>* s_made = nullptr;
+pid_t s_maker = 0;
+
+void removeMadeDirs() {
+    if (getpid() != s_maker) return;
+    std::lock_guard<std::mutex> lock(s_madeLock);
+    for (const std::string& d : *s_made) removeTree(d);
+}
+
+}  // namespace
 
 std::string makeTempDir(const std::string& prefix) {
     std::string t = "/tmp/" + prefix + "-XXXXXX";
     std::vector<char> buf(t.begin(), t.end());
     buf.push_back('\0');
     const char* d = mkdtemp(buf.data());
-    return d ? d : "";
+    if (!d) return "";
+    const char* keep = getenv("ZOLT_KEEP_TEST_DIRS");
+    if (!(keep && *keep && strcmp(keep, "0") != 0)) {
+        std::lock_guard<std::mutex> lock(s_madeLock);
+        if (!s_made) {
+            s_made = new std::vector<std::string>();  // outlives every static destructor
+            s_maker = getpid();
+            atexit(&removeMadeDirs);
+        }
+        s_made->push_back(d);
+    }
+    return d;
 }
 
 void removeTree(const std::string& dir) {
     if (dir.empty()) return;
-    (void)std::system(("rm -rf '" + dir + "'").c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 std::string readFile(const std::string& path) {

@@ -6,7 +6,8 @@
 
 namespace zt {
 
-// A new folder /tmp/<prefix>-XXXXXX; empty when it cannot be made.
+// A new folder /tmp/<prefix>-XXXXXX, removed with its contents when the test process ends
+// (unless ZOLT_KEEP_TEST_DIRS=1); empty when it cannot be made.
 std::string makeTempDir(const std::string& prefix);
 // Removes a folder and everything in it.
 void removeTree(const std::string& dir);
