@@ -406,6 +406,18 @@ TEST_F(OverlayTest, ShareDialogResultReachesTheGameOnTheEngineThread) {
     EXPECT_EQ(results, std::vector<int>{1});
 
     frames(1);
+    // The game passes its sentence as title and text alike: it shows once, under a plain heading.
+    auto labelText = [](const std::string& name) {
+        ze::Label* l = dynamic_cast<ze::Label*>(ze::Driver::findFrontMost(name, false));
+        return l ? l->getString() : std::string("<none>");
+    };
+    const std::string dlg = zolt::desktop::kShareDialogName;
+    EXPECT_EQ(call(cls, "showShareMenu", sig, {V::text("I scored 64"), V::text("I scored 64")}).i, 1);
+    frames(1);
+    EXPECT_EQ(labelText(dlg + "_title"), "Share");
+    EXPECT_EQ(labelText(dlg + "_message"), "I scored 64");
+    drive("tap-name host_share_dialog_cancel");
+    frames(1);
     EXPECT_EQ(call(cls, "showShareMenu", sig, {V::text(""), V::text("x")}).i, 1);
     frames(1);
     drive("tap-name host_share_dialog_cancel");
@@ -414,6 +426,6 @@ TEST_F(OverlayTest, ShareDialogResultReachesTheGameOnTheEngineThread) {
     frames(1);
     backKey();
     frames(1);
-    EXPECT_EQ(results, (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(results, (std::vector<int>{1, 0, 0, 0}));
     EXPECT_FALSE(zolt::desktop::isShareDialogShown());
 }

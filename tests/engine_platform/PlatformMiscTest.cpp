@@ -166,11 +166,16 @@ TEST(Log, CaptureCollectsWholeLinesFromEveryThread) {
         EXPECT_EQ(cap.lines().back(), "long " + longText + " end");
         ze::logText("100% literal %s");
         EXPECT_EQ(cap.lines().back(), "100% literal %s");
+        // A message's own line end makes no empty line after it.
+        ze::log("ends with its own line end\n");
+        ze::logText("and a CR LF\r\n");
+        EXPECT_EQ(cap.lines()[cap.lines().size() - 2], "ends with its own line end");
+        EXPECT_EQ(cap.lines().back(), "and a CR LF");
         cap.clear();
         EXPECT_TRUE(cap.lines().empty());
     }
     ze::log("after the inner capture");
-    EXPECT_EQ(outer.lines().size(), 203u);
+    EXPECT_EQ(outer.lines().size(), 205u);
 }
 
 // --- audio ------------------------------------------------------------------------------------
