@@ -498,6 +498,42 @@ void NZoltUI::writeGameData() {
     if (m_pFile) m_pFile->Write_v2(text.data(), unsigned(text.size()));
 }
 
+void NZoltUI::resetGameState() {
+    if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
+    m_nGameState = ZOLT_STATE_PREPARING;
+    m_fPlayTime = 0;
+    m_nStepCount = 0;
+    m_nScore = 0;
+    m_nTargetIdx = 10;
+    m_nBestScore = m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, 0);
+    m_nUndoBought = 0;
+    m_nHalfBought = 0;
+    m_bTouchEnable = true;
+    m_bBusy = false;
+    m_strPosition.clear();
+    m_strPositionPre.clear();
+}
+
+bool NZoltUI::loadBoard(bool restart) {
+    bool resumed = false;
+    if (!restart) {
+        readGameData();
+        if (!m_strPosition.empty()) {
+            resumed = true;
+            m_nUndoBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyUndo, 0);
+            m_nHalfBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyHalf, 0);
+        }
+    }
+    initMap(m_strPosition);
+    return resumed;
+}
+
+void NZoltUI::enterPlay() {
+    Cur_TotalScore = m_nScore;
+    updateScoreShow();
+    m_nGameState = ZOLT_STATE_PLAYING;
+}
+
 void NZoltUI::readGameData() {
     m_strPosition.clear();
     m_strPositionPre.clear();

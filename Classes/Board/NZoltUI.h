@@ -116,6 +116,14 @@ public:
     static void flushActiveSave();
 
 protected:
+    // The shared steps of every mode's initGame. First: the restart question closes and the
+    // counters start over (best score from the store, nothing bought, touch on, no saved texts).
+    void resetGameState();
+    // Then, unless restarting, the saved game is read (a saved game brings back its bought items)
+    // and the board is laid out from it, empty for a new game. True when a saved game was resumed.
+    bool loadBoard(bool restart);
+    // Last: the score shown and the game in play.
+    void enterPlay();
     NZoltUI() = default;
     ~NZoltUI() override;
     // Opens the item dialog for item at the price after `bought` purchases; onOk runs on "Use".

@@ -70,33 +70,12 @@ void LineScene::dropPendingRelease() {
 }
 
 void LineScene::initGame(bool restart) {
-    if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
+    resetGameState();
     // A restart during a release: the travelling tile left with the cells, its prey goes too.
     dropPendingRelease();
-    m_nGameState = ZOLT_STATE_PREPARING;
-    m_fPlayTime = 0;
-    m_nStepCount = 0;
-    m_nScore = 0;
-    m_nTargetIdx = 10;
-    m_nBestScore = m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, 0);
-    m_nUndoBought = 0;
-    m_nHalfBought = 0;
-    m_bTouchEnable = true;
-    m_bBusy = false;
     m_vecPath.clear();
-    m_strPosition.clear();
-    m_strPositionPre.clear();
 
-    bool resumed = false;
-    if (!restart) {
-        readGameData();
-        if (!m_strPosition.empty()) {
-            resumed = true;
-            m_nUndoBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyUndo, 0);
-            m_nHalfBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyHalf, 0);
-        }
-    }
-    initMap(m_strPosition);
+    bool resumed = loadBoard(restart);
     if (!resumed) {
         initRandomBlock();
         saveGame();
@@ -105,9 +84,7 @@ void LineScene::initGame(bool restart) {
         // This board is always full; a damaged save that left holes gets them filled.
         initRandomBlock();
     }
-    Cur_TotalScore = m_nScore;
-    updateScoreShow();
-    m_nGameState = ZOLT_STATE_PLAYING;
+    enterPlay();
 
     if (!m_pPreview) {
         m_pPreview = BlockSprite::createNumber(0, -1, -1, true);

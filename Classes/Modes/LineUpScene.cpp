@@ -68,8 +68,7 @@ void LineUpScene::goHomeCallback(ze::Ref* sender, TouchType type) {
 }
 
 void LineUpScene::initGame(bool restart) {
-    if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
-    m_nGameState = ZOLT_STATE_PREPARING;
+    resetGameState();
     // A move still travelling when the restart came must not land on the new game.
     m_nSerial += 1;
     for (BlockSprite* t : m_vecSwallowed) t->removeFromParent();
@@ -77,31 +76,11 @@ void LineUpScene::initGame(bool restart) {
     for (int i = 0; m_pBgCells && i < m_col * m_row; ++i)
         if (m_pBgCells[i] && m_pBgCells[i]->isSelected()) m_pBgCells[i]->unselected();
     removePrompt();
-    m_fPlayTime = 0;
-    m_nStepCount = 0;
-    m_nScore = 0;
-    m_nTargetIdx = 10;
-    m_nBestScore = m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, 0);
-    m_nUndoBought = 0;
-    m_nHalfBought = 0;
-    m_bTouchEnable = true;
-    m_bBusy = false;
     clearPath();
     if (m_pPreview) m_pPreview->setVisible(false);
     BlockSprite::resetRandNumber();
-    m_strPosition.clear();
-    m_strPositionPre.clear();
 
-    bool resumed = false;
-    if (!restart) {
-        readGameData();
-        if (!m_strPosition.empty()) {
-            resumed = true;
-            m_nUndoBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyUndo, 0);
-            m_nHalfBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyHalf, 0);
-        }
-    }
-    initMap(m_strPosition);
+    bool resumed = loadBoard(restart);
     if (!resumed) {
         if (!m_bGuideGame) {
             initRandomBlock();
@@ -111,9 +90,7 @@ void LineUpScene::initGame(bool restart) {
         }
         Stat_GameStartTimes(CurGameSet.gameKey);
     }
-    Cur_TotalScore = m_nScore;
-    updateScoreShow();
-    m_nGameState = ZOLT_STATE_PLAYING;
+    enterPlay();
 
     if (!m_pPreview) {
         m_pPreview = BlockSprite::createNumber(0, 0, m_row, true);

@@ -83,39 +83,16 @@ void MergeScene::showHint() {
 }
 
 void MergeScene::initGame(bool restart) {
-    if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
-    m_nGameState = ZOLT_STATE_PREPARING;
-    m_fPlayTime = 0;
-    m_nStepCount = 0;
-    m_nScore = 0;
-    m_nTargetIdx = 10;
-    m_nBestScore = m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, 0);
-    m_nUndoBought = 0;
-    m_nHalfBought = 0;
-    m_bTouchEnable = true;
-    m_bBusy = false;
+    resetGameState();
     for (int d = 0; d < 4; ++d) list(d)->clear();
-    m_strPosition.clear();
-    m_strPositionPre.clear();
 
-    bool resumed = false;
-    if (!restart) {
-        readGameData();
-        if (!m_strPosition.empty()) {
-            resumed = true;
-            m_nUndoBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyUndo, 0);
-            m_nHalfBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyHalf, 0);
-        }
-    }
-    initMap(m_strPosition);
+    bool resumed = loadBoard(restart);
     if (!resumed) {
         initRandomBlock();
         saveGame();
         Stat_GameStartTimes(CurGameSet.gameKey);
     }
-    Cur_TotalScore = m_nScore;
-    updateScoreShow();
-    m_nGameState = ZOLT_STATE_PLAYING;
+    enterPlay();
     showHint();
 }
 

@@ -67,31 +67,10 @@ void PopScene::goHomeCallback(ze::Ref* sender, TouchType type) {
 }
 
 void PopScene::initGame(bool restart) {
-    if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
-    m_nGameState = ZOLT_STATE_PREPARING;
-    m_fPlayTime = 0;
-    m_nStepCount = 0;
-    m_nScore = 0;
-    m_nTargetIdx = 10;
-    m_nBestScore = m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, 0);
-    m_nUndoBought = 0;
-    m_nHalfBought = 0;
-    m_bTouchEnable = true;
-    m_bBusy = false;
+    resetGameState();
     m_vecGroup.clear();
-    m_strPosition.clear();
-    m_strPositionPre.clear();
 
-    bool resumed = false;
-    if (!restart) {
-        readGameData();
-        if (!m_strPosition.empty()) {
-            resumed = true;
-            m_nUndoBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyUndo, 0);
-            m_nHalfBought = m_pSettings->getIntegerForKey(CurGameSet.keyBuyHalf, 0);
-        }
-    }
-    initMap(m_strPosition);
+    bool resumed = loadBoard(restart);
     if (!resumed) {
         if (!m_bGuideGame) {
             initRandomBlock();
@@ -100,9 +79,7 @@ void PopScene::initGame(bool restart) {
             showGuideGame(m_nStepCount);
         }
     }
-    Cur_TotalScore = m_nScore;
-    updateScoreShow();
-    m_nGameState = ZOLT_STATE_PLAYING;
+    enterPlay();
 }
 
 void PopScene::fillGrid(BoardGrid& grid) const {
