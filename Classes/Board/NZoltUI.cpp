@@ -534,6 +534,18 @@ void NZoltUI::enterPlay() {
     m_nGameState = ZOLT_STATE_PLAYING;
 }
 
+void NZoltUI::placeHintAboveBoard(float gap, const char* text) {
+    if (!m_pHintText) return;
+    float top = getCellPosition(0, m_row - 1).y + getBlockSize().height / 2 + gap;
+    m_pHintText->setTextColor(ze::Color4B(0, 0, 0, 255));
+    m_pHintText->setAnchorPoint(ze::Vec2(0.5f, 0));
+    m_pHintText->setPosition(velmora::common::getGameWinSize().width / 2, top);
+    m_pHintText->setLocalZOrder(1);
+    m_pHintText->setString(text ? text : "");
+    m_pHintText->setFontSize(35);
+    m_pHintText->setVisible(true);
+}
+
 void NZoltUI::readGameData() {
     m_strPosition.clear();
     m_strPositionPre.clear();

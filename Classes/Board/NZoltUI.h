@@ -124,6 +124,9 @@ protected:
     bool loadBoard(bool restart);
     // Last: the score shown and the game in play.
     void enterPlay();
+    // The hint of the boards without a target: black text of size 35, centred over the board's top
+    // row, `gap` above it.
+    void placeHintAboveBoard(float gap, const char* text);
     NZoltUI() = default;
     ~NZoltUI() override;
     // Opens the item dialog for item at the price after `bought` purchases; onOk runs on "Use".

@@ -35,15 +35,7 @@ bool LineScene::init() { return NZoltUI::init(); }
 void LineScene::initUI() {
     m_bItemsEnabled = false;  // no undo or halve on this board
     NZoltUI::initUI();
-    if (!m_pHintText) return;
-    m_pHintText->setTextColor(ze::Color4B(0, 0, 0, 255));
-    m_pHintText->setAnchorPoint(ze::Vec2(0.5f, 0));
-    float top = getCellPosition(0, m_row - 1).y + getBlockSize().height / 2 + 30;
-    m_pHintText->setPosition(ze::Vec2(velmora::common::getGameWinSize().width / 2, top));
-    m_pHintText->setLocalZOrder(1);
-    m_pHintText->setString(Ln_Line_StartHint ? Ln_Line_StartHint : "");
-    m_pHintText->setFontSize(35);
-    m_pHintText->setVisible(true);
+    placeHintAboveBoard(30, Ln_Line_StartHint);
 }
 
 void LineScene::onEnter() {

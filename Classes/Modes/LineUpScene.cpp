@@ -41,15 +41,7 @@ bool LineUpScene::init() { return NZoltUI::init(); }
 void LineUpScene::initUI() {
     m_bItemsEnabled = false;
     NZoltUI::initUI();
-    if (!m_pHintText) return;
-    ze::Vec2 top = getCellPosition(0, m_row - 1);
-    m_pHintText->setTextColor(ze::Color4B(0, 0, 0, 255));
-    m_pHintText->setAnchorPoint(ze::Vec2(0.5f, 0));
-    m_pHintText->setPosition(velmora::common::getGameWinSize().width / 2, top.y + getBlockSize().height / 2 + 20);
-    m_pHintText->setLocalZOrder(1);
-    m_pHintText->setString(Ln_LineUp_StartHint ? Ln_LineUp_StartHint : "");
-    m_pHintText->setFontSize(35);
-    m_pHintText->setVisible(true);
+    placeHintAboveBoard(20, Ln_LineUp_StartHint);
 }
 
 void LineUpScene::onEnter() {

@@ -39,16 +39,7 @@ bool PopScene::init() { return NZoltUI::init(); }
 void PopScene::initUI() {
     m_bItemsEnabled = false;
     NZoltUI::initUI();
-    if (!m_pHintText) return;
-    ze::Size win = velmora::common::getGameWinSize();
-    float top = getCellPosition(0, m_row - 1).y + getBlockSize().height / 2 + 30;
-    m_pHintText->setTextColor(ze::Color4B(0, 0, 0, 255));
-    m_pHintText->setAnchorPoint(ze::Vec2(0.5f, 0));
-    m_pHintText->setPosition(win.width / 2, top);
-    m_pHintText->setLocalZOrder(1);
-    m_pHintText->setString(Ln_Pop_StartHint ? Ln_Pop_StartHint : "");
-    m_pHintText->setFontSize(35);
-    m_pHintText->setVisible(true);
+    placeHintAboveBoard(30, Ln_Pop_StartHint);
 }
 
 void PopScene::onEnter() {
