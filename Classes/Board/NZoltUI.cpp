@@ -4,6 +4,7 @@
 #include <new>
 
 #include "BaseHelper/BaseHelper.h"
+#include "Board/BoardControls.h"
 #include "Board/BoardHooks.h"
 #include "Board/Rules/BoardRules.h"
 #include "Board/Rules/BoardSave.h"
@@ -164,7 +165,7 @@ void NZoltUI::onEnter() {
     s_pActive = this;
     VelmoraAd::showBanner(1);
     Stat_GameStartTime(CurGameSet.gameKey);
-    if (m_pBtnSound) m_pBtnSound->loadTextures(Is_OpenSound ? "sound_on.png" : "sound_off.png", "", "");
+    BoardControls_ShowSound(m_pBtnSound);
 }
 
 void NZoltUI::onExitTransitionDidStart() {
@@ -315,10 +316,7 @@ void NZoltUI::pauseCallback(ze::Ref*, TouchType type) {
 }
 
 void NZoltUI::setSoundCallback(ze::Ref*, TouchType type) {
-    if (type != TouchType::ENDED) return;
-    Is_OpenSound = !Is_OpenSound;
-    if (m_pBtnSound) m_pBtnSound->loadTextures(Is_OpenSound ? "sound_on.png" : "sound_off.png", "", "");
-    m_pSettings->setBoolForKey(SOUNDOPEN_KEY, Is_OpenSound);
+    if (type == TouchType::ENDED) BoardControls_FlipSound(m_pBtnSound);
 }
 
 void NZoltUI::goHomeCallback(ze::Ref*, TouchType type) {
@@ -348,9 +346,7 @@ void NZoltUI::shareCallback(ze::Ref*, TouchType type) {
 }
 
 void NZoltUI::rankingCallBack(ze::Ref*, TouchType type) {
-    if (type != TouchType::ENDED) return;
-    ze::Scene* rank = BoardHooks::rankScene ? BoardHooks::rankScene() : nullptr;
-    if (rank) ze::Director::getInstance()->pushScene(rank, 1.0f);
+    if (type == TouchType::ENDED) BoardControls_OpenRanking();
 }
 
 void NZoltUI::onKeyReleased(int keyCode, ze::Event*) {

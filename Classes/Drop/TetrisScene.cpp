@@ -9,6 +9,7 @@
 #include <new>
 
 #include "BaseHelper/BaseHelper.h"
+#include "Board/BoardControls.h"
 #include "Board/BoardHooks.h"
 #include "Drop/Rules/DropRules.h"
 #include "FileRD/CFileRD.h"
@@ -198,7 +199,7 @@ void TetrisScene::onEnter() {
         initGame(false);
         if (m_pSettings->getIntegerForKey(GAME_SET_MODE_TETRIS.keyBestScore, -1) < 1) showGuide();
     }
-    if (m_pBtnSound) m_pBtnSound->loadTextures(Is_OpenSound ? "sound_on.png" : "sound_off.png", "", "");
+    BoardControls_ShowSound(m_pBtnSound);
 }
 
 void TetrisScene::onExitTransitionDidStart() {
@@ -320,10 +321,7 @@ void TetrisScene::pauseGame() {
 }
 
 void TetrisScene::setSoundCallback(ze::Ref*, TouchType type) {
-    if (type != TouchType::ENDED) return;
-    Is_OpenSound = !Is_OpenSound;
-    if (m_pBtnSound) m_pBtnSound->loadTextures(Is_OpenSound ? "sound_on.png" : "sound_off.png", "", "");
-    m_pSettings->setBoolForKey(SOUNDOPEN_KEY, Is_OpenSound);
+    if (type == TouchType::ENDED) BoardControls_FlipSound(m_pBtnSound);
 }
 
 void TetrisScene::goHomeCallback(ze::Ref*, TouchType type) {
@@ -358,9 +356,7 @@ void TetrisScene::shareCallback(ze::Ref*, TouchType type) {
 }
 
 void TetrisScene::rankingCallBack(ze::Ref*, TouchType type) {
-    if (type != TouchType::ENDED) return;
-    ze::Scene* rank = BoardHooks::rankScene ? BoardHooks::rankScene() : nullptr;
-    if (rank) ze::Director::getInstance()->pushScene(rank, 1.0f);
+    if (type == TouchType::ENDED) BoardControls_OpenRanking();
 }
 
 void TetrisScene::onKeyReleased(int keyCode, ze::Event*) {
