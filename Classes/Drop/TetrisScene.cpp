@@ -148,15 +148,7 @@ bool TetrisScene::init() {
     m_nScore = 0;
     scheduleUpdate();
 
-    ze::EventDispatcher* dispatcher = ze::Director::getInstance()->getEventDispatcher();
-    ze::EventListenerTouchOneByOne* touches = ze::EventListenerTouchOneByOne::create();
-    touches->onTouchBegan = [this](ze::Touch* t, ze::Event* e) { return onTouchBegan(t, e); };
-    touches->onTouchMoved = [this](ze::Touch* t, ze::Event* e) { onTouchMoved(t, e); };
-    touches->onTouchEnded = [this](ze::Touch* t, ze::Event* e) { onTouchEnded(t, e); };
-    dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
-    ze::EventListenerKeyboard* keys = ze::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](int code, ze::Event* e) { onKeyReleased(code, e); };
-    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    BoardControls_Listen(this);
 
     // The pending save must reach the disk when the process exits.
     static bool s_exitHook = false;
