@@ -21,11 +21,7 @@ std::string boardText(const std::vector<int>& cells) {
 }
 
 void BoardSceneTest::SetUpTestSuite() {
-    if (!s_dir.empty()) return;
-    s_dir = zt::makeTempDir("zolt-board");
-    ASSERT_TRUE(zt::openWorld(s_dir));
-    ze::Language::setOverride(0);
-    initAppLangDict();
+    ASSERT_TRUE(zt::openGameWorld(s_dir, "zolt-board"));
 }
 
 void BoardSceneTest::SetUp() {

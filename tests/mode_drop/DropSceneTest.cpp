@@ -43,11 +43,7 @@ const float kCell = 110;
 class DropSceneTest : public zt::HeadlessSceneTest {
 protected:
     static void SetUpTestSuite() {
-        if (!s_dir.empty()) return;
-        s_dir = zt::makeTempDir("zolt-drop");
-        ASSERT_TRUE(zt::openWorld(s_dir));
-        ze::Language::setOverride(0);
-        initAppLangDict();
+        ASSERT_TRUE(zt::openGameWorld(s_dir, "zolt-drop"));
     }
     void SetUp() override {
         zt::resetScenes(s_dir);

@@ -42,11 +42,7 @@ std::string boardWith(std::initializer_list<std::array<int, 3>> set) {
 class LineSceneTest : public zt::HeadlessSceneTest {
 protected:
     static void SetUpTestSuite() {
-        if (!s_dir.empty()) return;
-        s_dir = zt::makeTempDir("zolt-line");
-        ASSERT_TRUE(zt::openWorld(s_dir));
-        ze::Language::setOverride(0);
-        initAppLangDict();
+        ASSERT_TRUE(zt::openGameWorld(s_dir, "zolt-line"));
     }
 
     void SetUp() override {

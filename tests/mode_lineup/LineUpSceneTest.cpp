@@ -44,11 +44,7 @@ std::string deadButOne(int emptyCol, int emptyRow) {
 class LineUpSceneTest : public zt::HeadlessSceneTest {
 protected:
     static void SetUpTestSuite() {
-        if (!s_dir.empty()) return;
-        s_dir = zt::makeTempDir("zolt-lineup");
-        ASSERT_TRUE(zt::openWorld(s_dir));
-        ze::Language::setOverride(0);
-        initAppLangDict();
+        ASSERT_TRUE(zt::openGameWorld(s_dir, "zolt-lineup"));
     }
     void SetUp() override {
         zt::resetScenes(s_dir);

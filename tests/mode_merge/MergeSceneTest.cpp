@@ -45,11 +45,7 @@ std::string textOf(const std::vector<int>& cells) {
 class MergeSceneTest : public zt::HeadlessSceneTest {
 protected:
     static void SetUpTestSuite() {
-        if (!s_dir.empty()) return;
-        s_dir = zt::makeTempDir("zolt-merge");
-        ASSERT_TRUE(zt::openWorld(s_dir));
-        ze::Language::setOverride(0);
-        initAppLangDict();
+        ASSERT_TRUE(zt::openGameWorld(s_dir, "zolt-merge"));
     }
 
     void SetUp() override {

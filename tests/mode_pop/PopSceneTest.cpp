@@ -42,11 +42,7 @@ const std::vector<std::string> kCheckerboard{"12121", "21212", "12121", "21212",
 class PopSceneTest : public zt::HeadlessSceneTest {
 protected:
     static void SetUpTestSuite() {
-        if (!s_dir.empty()) return;
-        s_dir = zt::makeTempDir("zolt-pop");
-        ASSERT_TRUE(zt::openWorld(s_dir));
-        ze::Language::setOverride(0);
-        initAppLangDict();
+        ASSERT_TRUE(zt::openGameWorld(s_dir, "zolt-pop"));
     }
 
     void SetUp() override {

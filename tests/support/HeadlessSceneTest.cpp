@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "Shell/GameDefine.h"
+#include "Shell/LangDict.h"
+#include "TestFiles.h"
 #include "driver/Driver.h"
 #include "ze.h"
 
@@ -34,6 +36,15 @@ bool openWorld(const std::string& dir) {
         atexit([]() { ze::Settings::getInstance()->close(); });
     }
     ze::AudioEngine::setInstance(std::unique_ptr<ze::AudioEngine>(new ze::RecordingAudio()));
+    return true;
+}
+
+bool openGameWorld(std::string& dir, const char* prefix) {
+    if (!dir.empty()) return true;
+    dir = makeTempDir(prefix);
+    if (dir.empty() || !openWorld(dir)) return false;
+    ze::Language::setOverride(0);
+    initAppLangDict();
     return true;
 }
 

@@ -23,6 +23,9 @@ void useResources(const std::string& writableDir);
 // useResources, the settings store opened in the folder and recording audio installed; false when
 // the store cannot be opened.
 bool openWorld(const std::string& dir);
+// A suite's world, made once per process: a new folder /tmp/<prefix>-XXXXXX in `dir` (left as it
+// is when already set), the world opened there, and the game's texts in English.
+bool openGameWorld(std::string& dir, const char* prefix);
 // A fresh director at the design size, the settings store emptied and the saved games of the
 // classic boards in the folder removed.
 void resetScenes(const std::string& dir);
