@@ -123,11 +123,7 @@ bool NZoltUI::init() {
     BoardControls_Listen(this);
 
     // The board's pending save must reach the disk when the process exits.
-    static bool s_hookAdded = false;
-    if (!s_hookAdded) {
-        s_hookAdded = true;
-        ze::Engine::getInstance()->addShutdownHook([]() { NZoltUI::flushActiveSave(); });
-    }
+    ze::Engine::getInstance()->addShutdownHook("board save", []() { NZoltUI::flushActiveSave(); });
     s_pActive = this;
 
     initUI();

@@ -151,11 +151,7 @@ bool TetrisScene::init() {
     BoardControls_Listen(this);
 
     // The pending save must reach the disk when the process exits.
-    static bool s_exitHook = false;
-    if (!s_exitHook) {
-        s_exitHook = true;
-        ze::Engine::getInstance()->addShutdownHook([]() { TetrisScene::flushActiveSave(); });
-    }
+    ze::Engine::getInstance()->addShutdownHook("drop save", []() { TetrisScene::flushActiveSave(); });
     s_pActive = this;
 
     initUI();

@@ -194,15 +194,10 @@ bool GetOpenAppInfo(const char* pkgName, float version) {
         s_openThreadStarted = true;
         // The query ends before the process does, since nothing it touches may be torn down
         // under it; its exchange is cut short so that a silent server cannot hold the quit up.
-        static bool s_joinAtExit = false;
-        if (!s_joinAtExit) {
-            s_joinAtExit = true;
-            ze::Engine::getInstance()->addShutdownHook([]() {
-                SWL_CancelWaits(true);
-                GetOpenAppInfo_Join();
-                s_joinAtExit = false;  // the engine forgets its hooks once they ran
-            });
-        }
+        ze::Engine::getInstance()->addShutdownHook("more-apps query", []() {
+            SWL_CancelWaits(true);
+            GetOpenAppInfo_Join();
+        });
     } else {
         ze::log("GetOpenAppInfo: cannot start the query thread");
         free(p->pkgName);

@@ -56,15 +56,10 @@ void Rank_Install() {
     CGameBaseInfo::Start(Rank_ServerHost().c_str(), RANK_SERVER_PORT, RANK_GAME_ID);
     // At quit the worker's exchange is cut short and the worker joined, before the engine tears
     // down what it hands its results to; a silent server cannot hold the quit up.
-    static bool s_stopAtExit = false;
-    if (!s_stopAtExit) {
-        s_stopAtExit = true;
-        ze::Engine::getInstance()->addShutdownHook([]() {
-            SWL_CancelWaits(true);
-            CNetOper::GetInstance()->Stop();
-            s_stopAtExit = false;  // the engine forgets its hooks once they ran
-        });
-    }
+    ze::Engine::getInstance()->addShutdownHook("ranking worker", []() {
+        SWL_CancelWaits(true);
+        CNetOper::GetInstance()->Stop();
+    });
 }
 
 void Rank_PostGameOver(int rankId, int bestScore, int score) {

@@ -71,8 +71,15 @@ bool Engine::setup(const EngineConfig& cfg) {
     return true;
 }
 
-void Engine::addShutdownHook(std::function<void()> fn) {
-    if (fn) m_shutdownHooks.push_back(std::move(fn));
+void Engine::addShutdownHook(const std::string& name, std::function<void()> fn) {
+    if (!fn) return;
+    for (auto& hook : m_shutdownHooks) {
+        if (hook.first == name) {
+            hook.second = std::move(fn);
+            return;
+        }
+    }
+    m_shutdownHooks.emplace_back(name, std::move(fn));
 }
 
 void Engine::postEvent(const InputEvent& ev) { m_pending.push_back(ev); }
@@ -152,7 +159,7 @@ void Engine::enterForeground() {
 void Engine::shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
-    for (auto& hook : m_shutdownHooks) hook();
+    for (auto& hook : m_shutdownHooks) hook.second();
     m_shutdownHooks.clear();
     Settings::getInstance()->flush();
     if (AudioEngine* audio = AudioEngine::getInstance()) audio->end();

@@ -61,8 +61,9 @@ public:
     // text to the attached text field or the key listeners, lifecycle to the delegate.
     void routeEvent(const InputEvent& ev);
     // Work that must run before the process exits (the game's pending saves); run by shutdown()
-    // in order of registration, before settings are flushed.
-    void addShutdownHook(std::function<void()> fn);
+    // in order of registration, before settings are flushed. A hook of a name already registered
+    // replaces that one in its place, so callers may register each time they start.
+    void addShutdownHook(const std::string& name, std::function<void()> fn);
     const EngineConfig& getConfig() const { return m_config; }
     // Frames presented by the current loop (the first one marks the end of start-up).
     unsigned long getPresentedFrames() const { return m_presented; }
@@ -80,7 +81,7 @@ private:
     EngineConfig m_config;
     std::unique_ptr<Backend> m_ownedBackend;
     std::deque<InputEvent> m_pending;
-    std::vector<std::function<void()>> m_shutdownHooks;
+    std::vector<std::pair<std::string, std::function<void()>>> m_shutdownHooks;
     bool m_shutDown = false;
     bool m_quit = false;
     unsigned long m_presented = 0;
