@@ -17,6 +17,19 @@ enum KeyCode : int {
     KEY_BACK = 6,       // back / escape
     KEY_BACKSPACE = 7,  // treated like back by the screens
     KEY_ENTER = 35,
+    KEY_SPACE = 36,
+    // Desktop play keys: arrows and their WASD twins move on the boards, P pauses the drop
+    // mode, F11 toggles full screen. Held keys do not repeat: the window drops repeat events.
+    KEY_LEFT = 20,
+    KEY_RIGHT = 21,
+    KEY_UP = 22,
+    KEY_DOWN = 23,
+    KEY_A = 40,
+    KEY_D = 41,
+    KEY_S = 42,
+    KEY_W = 43,
+    KEY_P = 44,
+    KEY_F11 = 50,
 };
 
 class Touch {
