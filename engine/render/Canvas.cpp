@@ -204,8 +204,34 @@ inline void clipLinear(double k, double m, double lo, double hi, double& x0, dou
 }  // namespace
 
 Canvas::Canvas(int width, int height) : m_w(width), m_h(height), m_pixels((size_t)width * height * 4, 0) {
+    m_clip = PixelBox{0, 0, width, height};
     clear(Color4B(0, 0, 0, 255));
 }
+
+PixelBox Canvas::boxOf(const Rect& r) const {
+    PixelBox b;
+    if (r.size.width <= 0 || r.size.height <= 0) return b;
+    // Outward to whole pixels, world y (up) to rows (top first); clamped before the int conversion.
+    auto clampF = [](double v, int hi) { return std::min<double>(hi, std::max<double>(0, v)); };
+    b.x0 = (int)clampF(std::floor(r.origin.x), m_w);
+    b.x1 = (int)clampF(std::ceil((double)r.origin.x + r.size.width), m_w);
+    b.y0 = (int)clampF(std::floor((double)m_h - r.origin.y - r.size.height), m_h);
+    b.y1 = (int)clampF(std::ceil((double)m_h - r.origin.y), m_h);
+    if (b.empty()) b = PixelBox();
+    return b;
+}
+
+void Canvas::setClipRect(const Rect& world) { m_clip = boxOf(world); }
+
+void Canvas::setClipBox(const PixelBox& box) {
+    m_clip.x0 = std::max(0, std::min(m_w, box.x0));
+    m_clip.x1 = std::max(0, std::min(m_w, box.x1));
+    m_clip.y0 = std::max(0, std::min(m_h, box.y0));
+    m_clip.y1 = std::max(0, std::min(m_h, box.y1));
+    if (m_clip.empty()) m_clip = PixelBox();
+}
+
+void Canvas::resetClipRect() { m_clip = PixelBox{0, 0, m_w, m_h}; }
 
 Color4B Canvas::pixelAt(int x, int yFromBottom) const {
     if (x < 0 || x >= m_w || yFromBottom < 0 || yFromBottom >= m_h) return Color4B(0, 0, 0, 0);
@@ -218,7 +244,12 @@ void Canvas::clear(const Color4B& c) {
     uint8_t px[4] = {c.r, c.g, c.b, c.a};
     std::memcpy(&v, px, 4);
     uint32_t* p = reinterpret_cast<uint32_t*>(m_pixels.data());
-    std::fill(p, p + (size_t)m_w * m_h, v);
+    if (m_clip.x0 == 0 && m_clip.x1 == m_w) {
+        std::fill(p + (size_t)m_clip.y0 * m_w, p + (size_t)m_clip.y1 * m_w, v);
+        return;
+    }
+    for (int row = m_clip.y0; row < m_clip.y1; ++row)
+        std::fill(p + (size_t)row * m_w + m_clip.x0, p + (size_t)row * m_w + m_clip.x1, v);
 }
 
 void Canvas::copyFrom(const Canvas& other) {
@@ -324,6 +355,11 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
         xMax = std::min(m_w, xMax + 1);
         yMax = std::min(m_h, yMax + 1);
     }
+    // Spans and sample positions are worked out on the whole frame and only then cut to the clip
+    // rectangle, so a clipped redraw gives exactly the pixels of a full one.
+    const int cx0 = m_clip.x0, cx1 = m_clip.x1;
+    yMin = std::max(yMin, m_clip.y0);
+    yMax = std::min(yMax, m_clip.y1);
     for (int row = yMin; row < yMax; ++row) {
         int x0, x1;
         if (!rowSpan(T, eu0, ev0, eu1, ev1, row, xMin, xMax, x0, x1)) continue;
@@ -332,7 +368,8 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
         double cx = x0 + 0.5, cy = row + 0.5;
         double tu = T.a * cx + T.c * cy + T.tx, tv = T.b * cx + T.d * cy + T.ty;
         if (m_writingStencil && thresh == 256) {
-            std::memset(srow + x0, 1, x1 - x0);
+            int a = std::max(x0, cx0), b = std::min(x1, cx1);
+            if (b > a) std::memset(srow + a, 1, b - a);
             continue;
         }
         uint32_t* dst = frame32 + (size_t)row * m_w;
@@ -348,6 +385,11 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
                 if (ix > sx1) { x0 += ix - sx1; ix = sx1; }
                 x1 = std::min(x1, x0 + (ix - sx0 + 1));
             }
+            if (x0 < cx0) {
+                ix += (cx0 - x0) * step;
+                x0 = cx0;
+            }
+            x1 = std::min(x1, cx1);
             if (x1 <= x0) continue;
             const uint32_t* trow = tex32 + (size_t)ty * tw;
             if (srow) {
@@ -378,6 +420,18 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
         int32_t fu = (int32_t)std::lround((tu - 0.5) * 65536.0), fv = (int32_t)std::lround((tv - 0.5) * 65536.0);
         int32_t du = (int32_t)std::lround(T.a * 65536.0), dv = (int32_t)std::lround(T.b * 65536.0);
         float eu = (float)tu, ev = (float)tv;  // for the edge coverage
+        if (x0 < cx0) {
+            // Step to the clip edge as the loop would (the float sums one add at a time).
+            int skip = cx0 - x0;
+            fu += skip * du;
+            fv += skip * dv;
+            for (int i = 0; i < skip; ++i) {
+                eu += T.a;
+                ev += T.b;
+            }
+            x0 = cx0;
+        }
+        x1 = std::min(x1, cx1);
         for (int x = x0; x < x1; ++x, fu += du, fv += dv, eu += T.a, ev += T.b) {
             if (mrow && !mrow[x] && !srow) continue;
             int ix = fu >> 16, iy = fv >> 16;
@@ -424,9 +478,14 @@ void Canvas::fillRect(const Affine& localToWorld, const Size& size, const Color4
     uint32_t r = div255(color.r * a), g = div255(color.g * a), b = div255(color.b * a);
     const uint8_t* mask = activeMask();
     bool stencilHit = m_alphaThreshold >= 1 || a > (uint32_t)std::max(0.f, m_alphaThreshold * 255);
+    yMin = std::max(yMin, m_clip.y0);
+    yMax = std::min(yMax, m_clip.y1);
     for (int row = yMin; row < yMax; ++row) {
         int x0, x1;
         if (!rowSpan(P, 0, 0, size.width, size.height, row, xMin, xMax, x0, x1)) continue;
+        x0 = std::max(x0, m_clip.x0);
+        x1 = std::min(x1, m_clip.x1);
+        if (x1 <= x0) continue;
         if (m_writingStencil) {
             if (stencilHit) std::memset(&m_stencil[(size_t)row * m_w + x0], 1, x1 - x0);
             continue;
@@ -450,6 +509,10 @@ void Canvas::fillCircle(const Affine& m, const Vec2& center, float radius, const
     float ex = radius * std::sqrt(m.a * m.a + m.c * m.c) + 1, ey = radius * std::sqrt(m.b * m.b + m.d * m.d) + 1;
     int xMin = std::max(0, (int)std::floor(c.x - ex)), xMax = std::min(m_w, (int)std::ceil(c.x + ex));
     int yMin = std::max(0, (int)std::floor(m_h - c.y - ey)), yMax = std::min(m_h, (int)std::ceil(m_h - c.y + ey));
+    xMin = std::max(xMin, m_clip.x0);
+    xMax = std::min(xMax, m_clip.x1);
+    yMin = std::max(yMin, m_clip.y0);
+    yMax = std::min(yMax, m_clip.y1);
     float pixelsPerUnit = std::sqrt(std::fabs(det));
     const uint8_t* mask = activeMask();
     uint32_t thresh = m_alphaThreshold >= 1 ? 0 : (uint32_t)std::max(0.f, m_alphaThreshold * 255);
@@ -484,7 +547,10 @@ void Canvas::beginStencil(float alphaThreshold) {
     m_nestedInStencil.push_back(false);
     m_writingStencil = true;
     m_alphaThreshold = alphaThreshold;
-    m_stencil.assign((size_t)m_w * m_h, 0);
+    // Only the clip rectangle is ever read or drawn, so only it is cleared.
+    m_stencil.resize((size_t)m_w * m_h);
+    for (int row = m_clip.y0; row < m_clip.y1; ++row)
+        std::memset(&m_stencil[(size_t)row * m_w + m_clip.x0], 0, m_clip.x1 - m_clip.x0);
 }
 
 void Canvas::beginClippedContent(bool inverted) {
@@ -497,13 +563,20 @@ void Canvas::beginClippedContent(bool inverted) {
     }
     mask.resize((size_t)m_w * m_h);
     const uint8_t* parent = activeMask();
-    size_t n = mask.size();
-    if (parent) {
-        for (size_t i = 0; i < n; ++i) mask[i] = parent[i] & (inverted ? m_stencil[i] ^ 1 : m_stencil[i]);
-    } else if (inverted) {
-        for (size_t i = 0; i < n; ++i) mask[i] = m_stencil[i] ^ 1;
-    } else {
-        std::memcpy(mask.data(), m_stencil.data(), n);
+    // Inside the clip rectangle only: pixels outside it are neither drawn nor read.
+    const size_t n = (size_t)(m_clip.x1 - m_clip.x0);
+    for (int row = m_clip.y0; row < m_clip.y1; ++row) {
+        size_t off = (size_t)row * m_w + m_clip.x0;
+        uint8_t* m = mask.data() + off;
+        const uint8_t* st = m_stencil.data() + off;
+        if (parent) {
+            const uint8_t* pa = parent + off;
+            for (size_t i = 0; i < n; ++i) m[i] = pa[i] & (inverted ? st[i] ^ 1 : st[i]);
+        } else if (inverted) {
+            for (size_t i = 0; i < n; ++i) m[i] = st[i] ^ 1;
+        } else {
+            std::memcpy(m, st, n);
+        }
     }
     m_masks.push_back(std::move(mask));
     m_inverted.push_back(inverted);

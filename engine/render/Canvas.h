@@ -11,6 +11,13 @@ namespace ze {
 
 class Texture;
 
+// A box of whole pixels, rows top first, half-open: x0 <= x < x1 and y0 <= row < y1.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    bool operator==(const PixelBox& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
+
 class Canvas {
 public:
     Canvas(int width, int height);
@@ -40,6 +47,17 @@ public:
     void beginClippedContent(bool inverted);
     void endClip();
 
+    // Clip rectangle. Every draw and clear() touches only pixels inside it, with the same values a
+    // whole-frame draw gives them, so a damaged region can be redrawn alone. The world rectangle is in
+    // design units, origin bottom-left (as node bounding boxes), widened to the whole pixels it
+    // touches. Change it between frames, not while a clip mask is open (clipDepth() > 0).
+    void setClipRect(const Rect& world);
+    void setClipBox(const PixelBox& box);  // clamped to the frame
+    void resetClipRect();                  // the whole frame again
+    const PixelBox& clipBox() const { return m_clip; }
+    // The pixels a world rectangle touches, clamped to the frame.
+    PixelBox boxOf(const Rect& world) const;
+
     // Writes the frame as a PNG file; false with a log line on failure.
     bool savePNG(const std::string& path) const;
 
@@ -57,6 +75,7 @@ private:
     const uint8_t* activeMask() const { return m_masks.empty() ? nullptr : m_masks.back().data(); }
 
     int m_w, m_h;
+    PixelBox m_clip;
     std::vector<uint8_t> m_pixels;
     std::vector<std::vector<uint8_t>> m_masks;  // active clip masks (1 = drawable)
     std::vector<uint8_t> m_stencil;             // mask under construction

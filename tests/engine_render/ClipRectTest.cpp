@@ -1,0 +1,158 @@
+// The canvas clip rectangle: a redraw limited to a box gives exactly the pixels of a full redraw
+// inside it and leaves every pixel outside it alone, for every kind of draw and for clip masks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "RenderTestUtil.h"
+#include "core/Ref.h"
+
+using namespace ze;
+
+namespace {
+
+// Texels with a gradient and a soft round alpha edge, so that every sampling path shows its values.
+Texture* patternTexture(int w, int h) {
+    std::vector<uint8_t> px((size_t)w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[((size_t)y * w + x) * 4];
+            float d = std::hypot(x + 0.5f - w / 2.f, y + 0.5f - h / 2.f) / (w / 2.f);
+            p[0] = (uint8_t)(40 + 200 * x / w);
+            p[1] = (uint8_t)(220 - 180 * y / h);
+            p[2] = (uint8_t)((x * 7 + y * 13) & 255);
+            p[3] = (uint8_t)std::max(0.f, std::min(255.f, (1.1f - d) * 400));
+        }
+    return Texture::createWithPixels(w, h, std::move(px));
+}
+
+Affine transform(float x, float y, float deg, float sx, float sy) {
+    float r = deg * 3.14159265f / 180;
+    Affine a;
+    a.a = std::cos(r) * sx;
+    a.b = std::sin(r) * sx;
+    a.c = -std::sin(r) * sy;
+    a.d = std::cos(r) * sy;
+    a.tx = x;
+    a.ty = y;
+    return a;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(Canvas&, Texture*)> draw;
+};
+
+const Color3B kWhite3(255, 255, 255);
+
+std::vector<Case> cases() {
+    return {
+        {"unscaled picture", [](Canvas& c, Texture* t) {
+             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(13, 9, 0, 1, 1), Size(40, 40), kWhite3, 255);
+         }},
+        {"tinted, faded, mirrored and off the edge", [](Canvas& c, Texture* t) {
+             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(70, 30, 0, -1, 1), Size(40, 40), Color3B(200, 90, 255),
+                           170);
+             c.drawTexture(*t, Rect(4, 4, 30, 30), transform(-11, 52, 0, 1, 1), Size(30, 30), kWhite3, 255);
+         }},
+        {"scaled", [](Canvas& c, Texture* t) {
+             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(5.3f, 7.7f, 0, 1.37f, 0.81f), Size(40, 40),
+                           Color3B(255, 220, 180), 230);
+         }},
+        {"rotated with soft edges", [](Canvas& c, Texture* t) {
+             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(40, 3, 27, 1.2f, 1.2f), Size(40, 40), kWhite3, 255);
+             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(60, 40, -113, 0.7f, 0.9f), Size(40, 40), kWhite3, 140);
+         }},
+        {"rectangles and circles", [](Canvas& c, Texture*) {
+             c.fillRect(transform(3.5f, 4.25f, 0, 1, 1), Size(50.5f, 20.3f), Color4B(30, 200, 90, 160));
+             c.fillRect(transform(50, 10, 33, 1, 1), Size(30, 14), Color4B(230, 20, 90, 255));
+             c.fillCircle(transform(0, 0, 0, 1, 1), Vec2(45.3f, 41.7f), 17.6f, Color4B(255, 255, 0, 120));
+         }},
+        {"rectangle stencil and inverted texture stencil", [](Canvas& c, Texture* t) {
+             c.beginStencil(1);
+             c.fillRect(transform(10, 10, 20, 1, 1), Size(50, 40), Color4B(0, 0, 0, 0));
+             c.beginClippedContent(false);
+             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(0, 0, 0, 2.2f, 2.2f), Size(40, 40), kWhite3, 255);
+             c.endClip();
+             c.beginStencil(0.5f);
+             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(30, 20, 0, 1, 1), Size(40, 40), kWhite3, 255);
+             c.beginClippedContent(true);
+             c.fillRect(transform(0, 0, 0, 1, 1), Size(90, 90), Color4B(0, 0, 200, 128));
+             c.endClip();
+         }},
+        {"nested clips", [](Canvas& c, Texture* t) {
+             c.beginStencil(1);
+             c.fillCircle(transform(0, 0, 0, 1, 1), Vec2(40, 40), 30, Color4B(0, 0, 0, 255));
+             c.beginClippedContent(false);
+             c.beginStencil(1);
+             c.fillRect(transform(20, 0, 0, 1, 1), Size(30, 80), Color4B(0, 0, 0, 0));
+             c.beginClippedContent(false);
+             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(5, 5, 10, 1.8f, 1.8f), Size(40, 40), kWhite3, 255);
+             c.endClip();
+             c.endClip();
+         }},
+    };
+}
+
+}  // namespace
+
+TEST(CanvasClipRect, ClippedRedrawEqualsFullRedrawInsideAndKeepsTheRest) {
+    Texture* tex = patternTexture(40, 40);
+    const Color4B bg(20, 30, 40, 255), old(250, 5, 128, 255);
+    // Boxes cutting through edges, a rotated picture's soft border and the clip masks.
+    const PixelBox boxes[] = {{0, 0, 90, 90}, {17, 23, 51, 60}, {0, 40, 1, 41}, {44, 0, 90, 37}, {61, 63, 90, 90}};
+    for (const Case& k : cases()) {
+        Canvas full(90, 90);
+        full.clear(bg);
+        k.draw(full, tex);
+        for (const PixelBox& b : boxes) {
+            Canvas part(90, 90);
+            part.clear(old);
+            part.setClipBox(b);
+            part.clear(bg);
+            k.draw(part, tex);
+            EXPECT_EQ(part.clipDepth(), 0u);
+            int wrong = 0;
+            for (int row = 0; row < 90; ++row)
+                for (int x = 0; x < 90; ++x) {
+                    bool inside = x >= b.x0 && x < b.x1 && row >= b.y0 && row < b.y1;
+                    const uint8_t* got = part.pixels() + ((size_t)row * 90 + x) * 4;
+                    const uint8_t* want = inside ? full.pixels() + ((size_t)row * 90 + x) * 4 : &old.r;
+                    if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2] || got[3] != want[3]) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << k.name << " in box " << b.x0 << "," << b.y0 << " - " << b.x1 << "," << b.y1;
+        }
+    }
+    tex->release();
+}
+
+TEST(CanvasClipRect, WorldRectanglesBecomeWholePixelsInsideTheFrame) {
+    Canvas c(100, 50);
+    struct Row {
+        Rect world;
+        PixelBox want;
+    } rows[] = {
+        {Rect(10, 5, 20, 10), {10, 35, 30, 45}},           // y up: world 5..15 is rows 35..45
+        {Rect(10.5f, 5.2f, 0.2f, 0.3f), {10, 44, 11, 45}},  // a sliver still touches its pixel
+        {Rect(-20, -20, 50, 30), {0, 40, 30, 50}},          // cut to the frame
+        {Rect(200, 10, 5, 5), {}},                          // outside: empty
+        {Rect(10, 10, 0, 5), {}},                           // no area
+    };
+    for (const Row& r : rows) {
+        c.setClipRect(r.world);
+        EXPECT_EQ(c.clipBox(), r.want) << r.world.origin.x << "," << r.world.origin.y;
+    }
+    // An empty clip draws nothing; a reset clip is the whole frame again.
+    c.resetClipRect();
+    c.clear(Color4B(1, 2, 3, 255));
+    c.setClipRect(Rect(200, 10, 5, 5));
+    c.clear(Color4B(9, 9, 9, 255));
+    c.fillRect(Affine(), Size(100, 50), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(c.pixelAt(50, 25).r, 1);
+    c.resetClipRect();
+    EXPECT_EQ(c.clipBox(), (PixelBox{0, 0, 100, 50}));
+    c.fillRect(Affine(), Size(100, 50), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(c.pixelAt(50, 25).r, 255);
+}
