@@ -256,174 +256,281 @@ int Driver::run() {
     return 0;
 }
 
-bool Driver::execute(const std::string& rawLine) {
-    std::string line = trim(rawLine);
-    if (line.empty() || line[0] == '#') return !Director::getInstance()->isEnded();
+// One parsed command line: the name, its words, and the text after the name as written.
+struct Driver::Command {
+    std::string name;
+    std::string rest;               // after the name, trimmed, trailing comment removed
+    std::vector<std::string> args;  // `rest` split into words
+    std::string rawText;            // after "name " exactly as typed (for `type`)
+};
 
-    size_t sp = line.find_first_of(" \t");
-    std::string cmd = line.substr(0, sp);
-    std::string rest = sp == std::string::npos ? "" : trim(line.substr(sp));
-    // A trailing comment, except in typed text, which is taken as it is.
-    if (cmd != "type") {
-        size_t hash = rest.find(" #");
-        if (hash == std::string::npos && !rest.empty() && rest[0] == '#') hash = 0;
-        if (hash != std::string::npos) rest = trim(rest.substr(0, hash));
-    }
-    std::vector<std::string> args = splitWords(rest);
+// The command handlers. Each answers (or reports an error) itself; a false return ends the run.
+// Adding a command is one function here and one line in the table below.
+struct Driver::Commands {
+    using Handler = bool (*)(Driver&, const Command&);
+    struct Entry {
+        const char* name;
+        Handler run;
+    };
 
-    auto needNumbers = [&](size_t count, double* out) -> bool {
-        if (args.size() != count) {
-            error(cmd + ": expected " + std::to_string(count) + " number(s)");
+    // The command's words as `count` numbers, or an error answer and false.
+    static bool numbers(Driver& d, const Command& c, size_t count, double* out) {
+        if (c.args.size() != count) {
+            d.error(c.name + ": expected " + std::to_string(count) + " number(s)");
             return false;
         }
         for (size_t i = 0; i < count; ++i) {
-            if (!parseNumber(args[i], &out[i])) {
-                error(cmd + ": not a number: " + args[i]);
+            if (!parseNumber(c.args[i], &out[i])) {
+                d.error(c.name + ": not a number: " + c.args[i]);
                 return false;
             }
         }
         return true;
-    };
+    }
 
-    Engine* engine = Engine::getInstance();
-    Director* director = Director::getInstance();
-
-    if (cmd == "wait") {
+    static bool wait(Driver& d, const Command& c) {
         double s;
-        if (!needNumbers(1, &s)) return true;
-        if (s < 0) { error("wait: negative time"); return true; }
-        frames(std::lround(s / kFrame));
-    } else if (cmd == "frames") {
-        long n;
-        if (args.size() != 1 || !parseInteger(args[0], &n) || n < 0) {
-            error("frames: expected a frame count");
+        if (!numbers(d, c, 1, &s)) return true;
+        if (s < 0) {
+            d.error("wait: negative time");
             return true;
         }
-        frames(n);
-    } else if (cmd == "down" || cmd == "move" || cmd == "up") {
+        d.frames(std::lround(s / kFrame));
+        return true;
+    }
+
+    static bool frameCount(Driver& d, const Command& c) {
+        long n;
+        if (c.args.size() != 1 || !parseInteger(c.args[0], &n) || n < 0) {
+            d.error("frames: expected a frame count");
+            return true;
+        }
+        d.frames(n);
+        return true;
+    }
+
+    static bool touchAt(Driver& d, const Command& c, int kind) {
         double p[2];
-        if (!needNumbers(2, p)) return true;
-        touch(cmd == "down" ? 0 : cmd == "move" ? 1 : 2, (float)p[0], (float)p[1]);
-    } else if (cmd == "tap") {
+        if (numbers(d, c, 2, p)) d.touch(kind, (float)p[0], (float)p[1]);
+        return true;
+    }
+    static bool down(Driver& d, const Command& c) { return touchAt(d, c, 0); }
+    static bool move(Driver& d, const Command& c) { return touchAt(d, c, 1); }
+    static bool up(Driver& d, const Command& c) { return touchAt(d, c, 2); }
+
+    static bool tap(Driver& d, const Command& c) {
         double p[2];
-        if (!needNumbers(2, p)) return true;
-        touch(0, (float)p[0], (float)p[1]);
-        touch(2, (float)p[0], (float)p[1]);
-    } else if (cmd == "swipe") {
+        if (!numbers(d, c, 2, p)) return true;
+        d.touch(0, (float)p[0], (float)p[1]);
+        d.touch(2, (float)p[0], (float)p[1]);
+        return true;
+    }
+
+    static bool swipe(Driver& d, const Command& c) {
         double p[4];
-        if (!needNumbers(4, p)) return true;
-        touch(0, (float)p[0], (float)p[1]);
+        if (!numbers(d, c, 4, p)) return true;
+        d.touch(0, (float)p[0], (float)p[1]);
         for (int i = 1; i <= 6; ++i) {
             double t = i / 6.0;
-            touch(1, (float)(p[0] + (p[2] - p[0]) * t), (float)(p[1] + (p[3] - p[1]) * t));
+            d.touch(1, (float)(p[0] + (p[2] - p[0]) * t), (float)(p[1] + (p[3] - p[1]) * t));
         }
-        touch(2, (float)p[2], (float)p[3]);
-    } else if (cmd == "tap-name") {
-        if (rest.empty()) { error("tap-name: expected a node name"); return true; }
-        Node* node = findFrontMost(rest, true);
+        d.touch(2, (float)p[2], (float)p[3]);
+        return true;
+    }
+
+    static bool tapName(Driver& d, const Command& c) {
+        if (c.rest.empty()) {
+            d.error("tap-name: expected a node name");
+            return true;
+        }
+        Node* node = findFrontMost(c.rest, true);
         if (!node) {
-            answer(jsonNotFound(rest));
-        } else {
-            Rect box = worldBox(node);
-            float x = box.getMidX(), y = box.getMidY();
-            rapidjson::StringBuffer buf;
-            JsonWriter w(buf);
-            w.StartObject();
-            w.Key("name");
-            w.String(rest.c_str(), (rapidjson::SizeType)rest.size());
-            w.Key("found");
-            w.Bool(true);
-            w.Key("x");
-            writeNumber(w, x);
-            w.Key("y");
-            writeNumber(w, y);
-            w.EndObject();
-            // The node may go away on the first frame: the place is taken before the touch.
-            touch(0, x, y);
-            touch(2, x, y);
-            answer(buf.GetString());
+            d.answer(jsonNotFound(c.rest));
+            return true;
         }
-    } else if (cmd == "key") {
+        Rect box = worldBox(node);
+        float x = box.getMidX(), y = box.getMidY();
+        rapidjson::StringBuffer buf;
+        JsonWriter w(buf);
+        w.StartObject();
+        w.Key("name");
+        w.String(c.rest.c_str(), (rapidjson::SizeType)c.rest.size());
+        w.Key("found");
+        w.Bool(true);
+        w.Key("x");
+        writeNumber(w, x);
+        w.Key("y");
+        writeNumber(w, y);
+        w.EndObject();
+        // The node may go away on the first frame: the place is taken before the touch.
+        d.touch(0, x, y);
+        d.touch(2, x, y);
+        d.answer(buf.GetString());
+        return true;
+    }
+
+    static bool key(Driver& d, const Command& c) {
         long code;
-        if (args.size() != 1 || !parseInteger(args[0], &code)) {
-            error("key: expected an engine key code");
+        if (c.args.size() != 1 || !parseInteger(c.args[0], &code)) {
+            d.error("key: expected an engine key code");
             return true;
         }
         InputEvent ev;
         ev.kind = InputEvent::Kind::KeyUp;
         ev.key = (int)code;
-        engine->postEvent(ev);
-        frames(1);
-    } else if (cmd == "type") {
-        InputEvent ev;
-        ev.kind = InputEvent::Kind::Text;
-        // Everything after "type " as written, inner spaces included.
-        ev.text = sp == std::string::npos ? "" : rawLine.substr(rawLine.find(cmd) + cmd.size() + 1);
-        while (!ev.text.empty() && (ev.text.back() == '\r' || ev.text.back() == '\n')) ev.text.pop_back();
+        Engine::getInstance()->postEvent(ev);
+        d.frames(1);
+        return true;
+    }
+
+    static bool type(Driver& d, const Command& c) {
         if (!TextInput::getAttached()) {
-            error("type: no text field is attached");
+            d.error("type: no text field is attached");
             return true;
         }
-        engine->postEvent(ev);
-        frames(1);
-    } else if (cmd == "background" || cmd == "foreground") {
         InputEvent ev;
-        ev.kind = cmd == "background" ? InputEvent::Kind::Background : InputEvent::Kind::Foreground;
-        engine->postEvent(ev);
-        frames(1);
-    } else if (cmd == "get") {
-        if (rest.empty()) { error("get: expected a node name"); return true; }
-        Node* node = findFrontMost(rest, false);
-        if (!node) {
-            answer(jsonNotFound(rest));
-        } else {
-            rapidjson::StringBuffer buf;
-            JsonWriter w(buf);
-            w.StartObject();
-            writeNodeFields(w, node, true);
-            w.EndObject();
-            answer(buf.GetString());
+        ev.kind = InputEvent::Kind::Text;
+        ev.text = c.rawText;
+        Engine::getInstance()->postEvent(ev);
+        d.frames(1);
+        return true;
+    }
+
+    static bool lifecycle(Driver& d, InputEvent::Kind kind) {
+        InputEvent ev;
+        ev.kind = kind;
+        Engine::getInstance()->postEvent(ev);
+        d.frames(1);
+        return true;
+    }
+    static bool background(Driver& d, const Command&) { return lifecycle(d, InputEvent::Kind::Background); }
+    static bool foreground(Driver& d, const Command&) { return lifecycle(d, InputEvent::Kind::Foreground); }
+
+    static bool get(Driver& d, const Command& c) {
+        if (c.rest.empty()) {
+            d.error("get: expected a node name");
+            return true;
         }
-    } else if (cmd == "tree") {
-        Scene* scene = director->getRunningScene();
-        if (!scene) answer("{}");
-        else answer(nodeToJson(scene, true));
-    } else if (cmd == "settings") {
+        Node* node = findFrontMost(c.rest, false);
+        if (!node) {
+            d.answer(jsonNotFound(c.rest));
+            return true;
+        }
+        rapidjson::StringBuffer buf;
+        JsonWriter w(buf);
+        w.StartObject();
+        writeNodeFields(w, node, true);
+        w.EndObject();
+        d.answer(buf.GetString());
+        return true;
+    }
+
+    static bool tree(Driver& d, const Command&) {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        d.answer(scene ? nodeToJson(scene, true) : "{}");
+        return true;
+    }
+
+    static bool settings(Driver& d, const Command&) {
         // Re-written so that the answer is always one line.
         std::string json = Settings::getInstance()->toJson();
         rapidjson::Document doc;
         doc.Parse(json.c_str(), json.size());
         if (doc.HasParseError() || !doc.IsObject()) {
-            error("settings: the store gave no object");
+            d.error("settings: the store gave no object");
             return true;
         }
         rapidjson::StringBuffer buf;
         JsonWriter w(buf);
         doc.Accept(w);
-        answer(buf.GetString());
-    } else if (cmd == "screenshot") {
-        if (rest.empty()) { error("screenshot: expected a file name"); return true; }
+        d.answer(buf.GetString());
+        return true;
+    }
+
+    static bool screenshot(Driver& d, const Command& c) {
+        if (c.rest.empty()) {
+            d.error("screenshot: expected a file name");
+            return true;
+        }
+        Director* director = Director::getInstance();
         Canvas canvas((int)director->getWinSize().width, (int)director->getWinSize().height);
         canvas.clear(Color4B(0, 0, 0, 255));
         director->drawScene(canvas);
-        if (!canvas.savePNG(rest)) error("screenshot: cannot write " + rest);
-    } else if (cmd == "clock") {
-        std::string v = rest;
+        if (!canvas.savePNG(c.rest)) d.error("screenshot: cannot write " + c.rest);
+        return true;
+    }
+
+    static bool clock(Driver& d, const Command& c) {
+        std::string v = c.rest;
         if (!v.empty() && v[0] == '+') v = v.substr(1);
         double s;
         if (!parseNumber(v, &s) || s < 0) {
-            error("clock: expected +SECONDS");
+            d.error("clock: expected +SECONDS");
             return true;
         }
         Clock::advance(s);
-    } else if (cmd == "quit") {
-        if (quitHook()) quitHook()();
-        engine->shutdown();
-        return false;
-    } else {
-        error("unknown command: " + cmd);
+        return true;
     }
-    return !director->isEnded();
+
+    static bool quit(Driver&, const Command&) {
+        if (quitHook()) quitHook()();
+        Engine::getInstance()->shutdown();
+        return false;
+    }
+
+    static const Entry* find(const std::string& name) {
+        static const Entry kTable[] = {
+            {"wait", wait},
+            {"frames", frameCount},
+            {"down", down},
+            {"move", move},
+            {"up", up},
+            {"tap", tap},
+            {"swipe", swipe},
+            {"tap-name", tapName},
+            {"key", key},
+            {"type", type},
+            {"background", background},
+            {"foreground", foreground},
+            {"get", get},
+            {"tree", tree},
+            {"settings", settings},
+            {"screenshot", screenshot},
+            {"clock", clock},
+            {"quit", quit},
+        };
+        for (const Entry& e : kTable)
+            if (name == e.name) return &e;
+        return nullptr;
+    }
+};
+
+bool Driver::execute(const std::string& rawLine) {
+    std::string line = trim(rawLine);
+    if (line.empty() || line[0] == '#') return !Director::getInstance()->isEnded();
+
+    Command c;
+    size_t sp = line.find_first_of(" \t");
+    c.name = line.substr(0, sp);
+    c.rest = sp == std::string::npos ? "" : trim(line.substr(sp));
+    if (c.name == "type") {
+        // Everything after "type " as written, inner spaces included, and no comment is cut.
+        c.rawText = sp == std::string::npos ? "" : rawLine.substr(rawLine.find(c.name) + c.name.size() + 1);
+        while (!c.rawText.empty() && (c.rawText.back() == '\r' || c.rawText.back() == '\n')) c.rawText.pop_back();
+    } else {
+        size_t hash = c.rest.find(" #");
+        if (hash == std::string::npos && !c.rest.empty() && c.rest[0] == '#') hash = 0;
+        if (hash != std::string::npos) c.rest = trim(c.rest.substr(0, hash));
+    }
+    c.args = splitWords(c.rest);
+
+    const Commands::Entry* entry = Commands::find(c.name);
+    if (!entry) {
+        error("unknown command: " + c.name);
+        return !Director::getInstance()->isEnded();
+    }
+    if (!entry->run(*this, c)) return false;
+    return !Director::getInstance()->isEnded();
 }
 
 }  // namespace ze

@@ -30,6 +30,9 @@ public:
     static void setQuitHook(std::function<void()> fn);
 
 private:
+    struct Command;
+    struct Commands;  // the table of command handlers (Driver.cpp)
+
     void answer(const std::string& json);
     void error(const std::string& message);
     void frames(long n);
