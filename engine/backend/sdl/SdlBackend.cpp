@@ -10,6 +10,7 @@
 #include "core/Director.h"
 #include "core/Event.h"
 #include "platform/Log.h"
+#include "platform/Settings.h"
 #include "render/Canvas.h"
 
 namespace ze {
@@ -38,8 +39,11 @@ bool SdlBackend::open(const std::string& title, int width, int height) {
         width = 450;
         height = 800;
     }
-    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_RESIZABLE);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    bool fullscreen = false;
+    restoreGeometry(width, height, x, y, fullscreen);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    m_window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (!m_window) {
         log("sdl: cannot open a window: %s", SDL_GetError());
         return false;
@@ -57,8 +61,74 @@ bool SdlBackend::open(const std::string& title, int width, int height) {
     }
     // Text input stays off until a text field attaches.
     SDL_StopTextInput();
+    m_fullscreen = fullscreen;
+    SDL_GetWindowSize(m_window, &width, &height);
     Director::getInstance()->setFrameSize((float)width, (float)height);
     return true;
+}
+
+// Settings keys of the window's place between runs; the size and position are those of the
+// window as it was last shown outside full screen.
+static const char* const kWindowW = "WindowW";
+static const char* const kWindowH = "WindowH";
+static const char* const kWindowX = "WindowX";
+static const char* const kWindowY = "WindowY";
+static const char* const kWindowFullscreen = "WindowFullscreen";
+
+void SdlBackend::restoreGeometry(int& w, int& h, int& x, int& y, bool& fullscreen) const {
+    Settings* store = Settings::getInstance();
+    if (!store->isOpen()) return;
+    int sw = store->getIntegerForKey(kWindowW, 0), sh = store->getIntegerForKey(kWindowH, 0);
+    // A size smaller than this cannot show the game; a broken store value is ignored.
+    if (sw >= 90 && sh >= 160 && sw <= 16384 && sh <= 16384) {
+        w = sw;
+        h = sh;
+    }
+    if (store->hasKey(kWindowX) && store->hasKey(kWindowY)) {
+        int sx = store->getIntegerForKey(kWindowX, 0), sy = store->getIntegerForKey(kWindowY, 0);
+        // Only a place where some of the title bar lies on a display (a monitor may be gone).
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+            if (sx + w > b.x + 40 && sx < b.x + b.w - 40 && sy >= b.y && sy < b.y + b.h - 40) {
+                x = sx;
+                y = sy;
+                break;
+            }
+        }
+    }
+    fullscreen = store->getBoolForKey(kWindowFullscreen, false);
+}
+
+void SdlBackend::rememberGeometry() const {
+    Settings* store = Settings::getInstance();
+    if (!m_window || !store->isOpen()) return;
+    store->setBoolForKey(kWindowFullscreen, m_fullscreen);
+    if (m_fullscreen) return;
+    Uint32 flags = SDL_GetWindowFlags(m_window);
+    if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    SDL_GetWindowPosition(m_window, &x, &y);
+    if (w > 0 && h > 0) {
+        store->setIntegerForKey(kWindowW, w);
+        store->setIntegerForKey(kWindowH, h);
+    }
+    store->setIntegerForKey(kWindowX, x);
+    store->setIntegerForKey(kWindowY, y);
+}
+
+void SdlBackend::toggleFullscreen() {
+    if (!m_window) return;
+    // The windowed place is kept first: full screen reports the display's size and origin.
+    if (!m_fullscreen) rememberGeometry();
+    bool on = !m_fullscreen;
+    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("sdl: cannot switch full screen: %s", SDL_GetError());
+        return;
+    }
+    m_fullscreen = on;
+    rememberGeometry();
 }
 
 void SdlBackend::letterbox(int w, int h, int& x, int& y, int& rw, int& rh) const {
@@ -92,6 +162,17 @@ static int engineKey(SDL_Keycode k) {
         case SDLK_BACKSPACE: return KEY_BACKSPACE;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return KEY_ENTER;
+        case SDLK_SPACE: return KEY_SPACE;
+        case SDLK_LEFT: return KEY_LEFT;
+        case SDLK_RIGHT: return KEY_RIGHT;
+        case SDLK_UP: return KEY_UP;
+        case SDLK_DOWN: return KEY_DOWN;
+        case SDLK_a: return KEY_A;
+        case SDLK_d: return KEY_D;
+        case SDLK_s: return KEY_S;
+        case SDLK_w: return KEY_W;
+        case SDLK_p: return KEY_P;
+        case SDLK_F11: return KEY_F11;
         default: return KEY_NONE;
     }
 }
@@ -115,6 +196,8 @@ bool SdlBackend::translate(const SDL_Event& e, InputEvent& ev) {
             }
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 Director::getInstance()->setFrameSize((float)e.window.data1, (float)e.window.data2);
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+                rememberGeometry();
             return false;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
@@ -153,7 +236,10 @@ bool SdlBackend::translate(const SDL_Event& e, InputEvent& ev) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             int key = engineKey(e.key.keysym.sym);
-            if (key == KEY_NONE) return false;
+            // A held key makes one move: the system's repeats are not input.
+            if (key == KEY_NONE || e.key.repeat) return false;
+            // F11 belongs to the window; the game hears it as well (it does nothing with it).
+            if (key == KEY_F11 && e.type == SDL_KEYDOWN) toggleFullscreen();
             ev.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
             ev.key = key;
             return true;

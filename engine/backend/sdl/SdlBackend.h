@@ -25,11 +25,18 @@ public:
     // through the letterbox.
     Vec2 windowToDesign(float wx, float wy) const;
     bool isSoftwareRenderer() const { return m_software; }
+    // F11: full screen on the window's display and back; the state is remembered for the next run.
+    void toggleFullscreen();
+    bool isFullscreen() const { return m_fullscreen; }
 
 private:
     bool translate(const SDL_Event& e, InputEvent& ev);
     // Frame rectangle inside an area of w x h keeping the frame's aspect ratio.
     void letterbox(int w, int h, int& x, int& y, int& rw, int& rh) const;
+    // The window's size, position and full-screen state in the settings keys "WindowW", "WindowH",
+    // "WindowX", "WindowY", "WindowFullscreen": read before the window opens, written as they change.
+    void restoreGeometry(int& w, int& h, int& x, int& y, bool& fullscreen) const;
+    void rememberGeometry() const;
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
@@ -40,6 +47,7 @@ private:
     bool m_background = false;
     bool m_software = false;
     bool m_ownsVideo = false;
+    bool m_fullscreen = false;
 };
 
 }  // namespace ze
