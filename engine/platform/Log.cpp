@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/Utf8.h"
+
 namespace ze {
 
 namespace {
@@ -26,6 +28,9 @@ void logText(const std::string& text) {
     // Each entry is one line: a message that brings its own line end would leave an empty one.
     std::string line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    // Messages carry outside text (server texts, names, URLs, file contents): a control byte in it
+    // must neither start a forged line nor drive the terminal.
+    line = escapeControlBytes(line);
     CaptureState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     std::string out = line;

@@ -1,4 +1,5 @@
-// The engine log: one line per message on standard error, also kept by a capture for tests.
+// The engine log: one line per message on standard error (control bytes escaped as \xNN), also
+// kept by a capture for tests.
 #pragma once
 #include <string>
 #include <vector>

@@ -247,6 +247,98 @@ TEST(Protocol, ListRepliesAreCheckedWhole)
     }
 }
 
+// Entries with the given ranks; the player's own entry wherever own lists its index.
+Bytes RankedEntries(const std::vector<int32_t>& ranks, const std::vector<int>& own)
+{
+    Bytes b(ranks.size() * 44);
+    for (size_t i = 0; i < ranks.size(); ++i) {
+        SRankEntry e;
+        memset(&e, 0, sizeof(e));
+        e.rank = ranks[i];
+        e.value = 1000 - static_cast<int32_t>(i);
+        snprintf(e.userName, sizeof(e.userName), "p%zu", i);
+        for (int o : own)
+            e.own = o == static_cast<int>(i) ? '1' : e.own;
+        if (e.own != '1')
+            e.own = '0';
+        RP_EncodeRankEntry(e, b.data() + i * 44);
+    }
+    return b;
+}
+
+std::vector<int32_t> RankRun(int32_t from, int n)
+{
+    std::vector<int32_t> r;
+    for (int i = 0; i < n; ++i)
+        r.push_back(from + i);
+    return r;
+}
+
+// A list that could not have answered its request is a failed exchange, and nothing of it is kept.
+TEST(Protocol, ListRepliesBeyondTheirRequestAreRefused)
+{
+    struct Case {
+        const char* name;
+        int requestCmd;  // 5: top 1..7, 6: seven around the player
+        Bytes body;
+        int want;
+    };
+    std::vector<Case> cases = {
+        {"top list of 10000 for 7", 5, RankedEntries(RankRun(1, 10000), {}), 5},
+        {"top list of 8 for 7", 5, RankedEntries(RankRun(1, 8), {}), 5},
+        {"top list with ties", 5, RankedEntries({1, 2, 2, 4, 4, 4, 7}, {3}), 0},
+        {"top list, rank 0", 5, RankedEntries({0, 1, 2}, {}), 5},
+        {"top list, rank -1", 5, RankedEntries({-1, 1, 2}, {}), 5},
+        {"top list, rank past its place", 5, RankedEntries({1, 2, 2147483647}, {}), 5},
+        {"top list, out of order", 5, RankedEntries({1, 3, 2}, {}), 5},
+        {"window, seven from 9995", 6, RankedEntries(RankRun(9995, 7), {3}), 0},
+        {"window of 10000 for 7", 6, RankedEntries(RankRun(1, 10000), {3}), 5},
+        {"window, two entries of the player", 6, RankedEntries(RankRun(9995, 7), {3, 5}), 5},
+        {"window, rank -6", 6, RankedEntries({-6, 9995, 9996}, {0}), 5},
+        {"window, out of order", 6, RankedEntries({9995, 9997, 9996}, {1}), 5},
+    };
+    for (const Case& c : cases) {
+        CScriptedPeer peer([&](const Bytes&) { return Reply(c.requestCmd, c.body); });
+        std::vector<SRankEntry> got;
+        int r = -100;
+        if (c.requestCmd == 5) {
+            SPointSearchNtoMParam p;
+            Head(p);
+            p.first = 1;
+            p.last = 7;
+            r = peer.Mgr().SearchMultiPoints(p, got);
+        } else {
+            SPointSearchNearByParam p;
+            Head(p);
+            p.count = 7;
+            r = peer.Mgr().SearchUserNearByPoints(p, got);
+        }
+        EXPECT_EQ(c.want, r) << c.name;
+        EXPECT_EQ(c.want == 0 ? c.body.size() / 44 : 0u, got.size()) << c.name;
+    }
+}
+
+TEST(Protocol, PlacingWithANegativeCountIsRefused)
+{
+    struct Case {
+        SRankResult sent;
+        int want;
+    };
+    for (const Case& c : std::vector<Case>{{{3, 4, 0}, 0}, {{-1, 4, 0}, 5}, {{3, -4, 0}, 5}, {{3, 4, -1}, 5}}) {
+        Bytes body(12);
+        RP_EncodeRankResult(c.sent, body.data());
+        CScriptedPeer peer([&](const Bytes&) { return Reply(11, body); });
+        SRankParam p;
+        Head(p);
+        p.score = 100;
+        SRankResult got{7, 7, 7};
+        EXPECT_EQ(c.want, peer.Mgr().SearchRankOnce(p, got)) << c.sent.better << " " << c.sent.worse;
+        if (c.want != 0) {
+            EXPECT_EQ(7, got.better);  // a refused answer leaves the result alone
+        }
+    }
+}
+
 TEST(Protocol, RepliesOfTheOtherGameCommands)
 {
     CScriptedPeer* current = nullptr;
@@ -528,8 +620,8 @@ TEST(Protocol, GameCommandsByteByByte)
     // 5: the head, first and last rank, the key.
     SPointSearchNtoMParam c5;
     DirtyHead(c5);
-    c5.first = 1;
-    c5.last = 7;
+    c5.first = 3;
+    c5.last = 9;
     strcpy(c5.rankKey, "9_3_0_rank");
     std::vector<SRankEntry> entries;
     next = Cat({Hex("ffff0110 05000000 2c000000"), entryBo});
@@ -539,7 +631,7 @@ TEST(Protocol, GameCommandsByteByByte)
     EXPECT_EQ(1000, entries[0].value);
     EXPECT_STREQ("Bo", entries[0].userName);
     EXPECT_EQ('1', entries[0].own);
-    EXPECT_EQ(Cat({Hex("00010100 05000000 50000000"), head, Hex("01000000 07000000"), key3}), peer.LastRequest());
+    EXPECT_EQ(Cat({Hex("00010100 05000000 50000000"), head, Hex("03000000 09000000"), key3}), peer.LastRequest());
 
     // 6: the head, the entry count, the key.
     SPointSearchNearByParam c6;

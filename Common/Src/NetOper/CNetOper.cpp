@@ -12,6 +12,7 @@
 #include "PubFunc/PUB_Function.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 
 CNetOper* CNetOper::m_pInstance = nullptr;
 
@@ -54,7 +55,11 @@ _cmd_res_rank ToResult(int kind, const SRankEntry& e) {
     r.kind = kind;
     r.rank = e.rank;
     r.value = e.value;
-    snprintf(r.userName, sizeof r.userName, "%s", e.userName);
+    // Names are the server's text: only well-formed, visible characters reach a label.
+    char raw[RP_NAME_LEN];
+    RP_GetText(reinterpret_cast<const unsigned char*>(e.userName), RP_NAME_LEN, raw);
+    std::string name = ze::utf8Displayable(raw, sizeof r.userName - 1);
+    memcpy(r.userName, name.data(), name.size());
     r.own = e.own;
     return r;
 }

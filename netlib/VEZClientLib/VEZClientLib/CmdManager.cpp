@@ -2,6 +2,7 @@
 // VEZClient and decodes the reply with the shared codec.
 #include "CmdManager.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <mutex>
@@ -13,6 +14,22 @@ CCmdManager* CCmdManager::s_pInstance = nullptr;
 
 namespace {
 std::mutex s_instanceMutex;
+
+// A list reply decoded into a scratch list and handed over only once it passes the check against
+// its request, so a refused reply leaves the caller's list as it was.
+int CheckedEntries(int32_t cmd, const std::vector<unsigned char>& reply, int64_t asked, int firstRank,
+                   std::vector<SRankEntry>& result)
+{
+    std::vector<SRankEntry> entries;
+    int rc = RP_DecodeEntriesReply(cmd, reply.data(), static_cast<int>(reply.size()), entries);
+    if (rc != ERR_CODE_OK)
+        return rc;
+    int limit = asked < 0 ? 0 : (asked > INT32_MAX ? INT32_MAX : static_cast<int>(asked));
+    if (RP_CheckEntries(entries, limit, firstRank) != ERR_CODE_OK)
+        return ERR_CODE_NO_REPLY;
+    result.insert(result.end(), entries.begin(), entries.end());
+    return ERR_CODE_OK;
+}
 }
 
 ICmdManager* ICmdManager::GetInterfaceInstance(const char* host, unsigned short port)
@@ -136,7 +153,8 @@ int CCmdManager::SearchMultiPoints(SPointSearchNtoMParam& param, std::vector<SPo
     std::vector<unsigned char> reply;
     if (!Exchange(RANK_CMD_SEARCH_MULTI_POINTS, body, sizeof(body), reply))
         return ERR_CODE_NO_REPLY;
-    return RP_DecodeEntriesReply(RANK_CMD_SEARCH_MULTI_POINTS, reply.data(), static_cast<int>(reply.size()), result);
+    int64_t asked = static_cast<int64_t>(param.last) - param.first + 1;
+    return CheckedEntries(RANK_CMD_SEARCH_MULTI_POINTS, reply, asked, param.first, result);
 }
 
 int CCmdManager::SearchUserNearByPoints(SPointSearchNearByParam& param, std::vector<SPointSearchNearByResult>& result)
@@ -148,7 +166,7 @@ int CCmdManager::SearchUserNearByPoints(SPointSearchNearByParam& param, std::vec
     std::vector<unsigned char> reply;
     if (!Exchange(RANK_CMD_SEARCH_USER_NEARBY, body, sizeof(body), reply))
         return ERR_CODE_NO_REPLY;
-    return RP_DecodeEntriesReply(RANK_CMD_SEARCH_USER_NEARBY, reply.data(), static_cast<int>(reply.size()), result);
+    return CheckedEntries(RANK_CMD_SEARCH_USER_NEARBY, reply, param.count, 0, result);
 }
 
 int CCmdManager::GiftRequest(SGiftParam& param, SGiftReply& reply)

@@ -420,7 +420,14 @@ int RP_DecodeRankOnceReply(const unsigned char* reply, int len, SRankResult& out
     ReplyBody body;
     if (Settled(RANK_CMD_SEARCH_RANK_ONCE, reply, len, body))
         return body.result;
-    return Decode<RankResultLayout>(body.p, body.len, out) ? ERR_CODE_OK : ERR_CODE_NO_REPLY;
+    SRankResult r;
+    if (!Decode<RankResultLayout>(body.p, body.len, r))
+        return ERR_CODE_NO_REPLY;
+    // Counts of players: a negative one is no answer the game can show.
+    if (r.better < 0 || r.worse < 0 || r.equal < 0)
+        return ERR_CODE_NO_REPLY;
+    out = r;
+    return ERR_CODE_OK;
 }
 
 int RP_DecodeSearchUserRankReply(const unsigned char* reply, int len, int sent,
@@ -499,5 +506,24 @@ int RP_DecodeWordsReply(int32_t cmd, const unsigned char* reply, int len, std::v
         return ERR_CODE_NO_REPLY;
     for (int i = 0; i < body.len / 4; ++i)
         out.push_back(RP_GetI32(body.p + 4 * i));
+    return ERR_CODE_OK;
+}
+
+int RP_CheckEntries(const std::vector<SRankEntry>& entries, int maxEntries, int firstRank)
+{
+    if (maxEntries < 0 || entries.size() > static_cast<size_t>(maxEntries))
+        return ERR_CODE_NO_REPLY;
+    int32_t previous = 1;
+    int own = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const SRankEntry& e = entries[i];
+        if (e.rank < previous)
+            return ERR_CODE_NO_REPLY;
+        if (firstRank > 0 && static_cast<int64_t>(e.rank) > static_cast<int64_t>(firstRank) + static_cast<int64_t>(i))
+            return ERR_CODE_NO_REPLY;
+        if (e.own == '1' && ++own > 1)
+            return ERR_CODE_NO_REPLY;
+        previous = e.rank;
+    }
     return ERR_CODE_OK;
 }

@@ -257,4 +257,11 @@ int RP_DecodeChaptRequestReply(const unsigned char* reply, int len, std::vector<
 int RP_DecodeChaptURLReply(const unsigned char* reply, int len, SChaptURLResult& out);
 int RP_DecodeWordsReply(int32_t cmd, const unsigned char* reply, int len, std::vector<int32_t>& out);
 
+// A decoded list reply checked against its request: at most maxEntries entries, every rank at
+// least 1 and none smaller than the one before (equal values share a rank), at most one entry
+// marked as the player's. firstRank > 0 (a list from that place down) also bounds each rank by its
+// place: entry i cannot rank below firstRank + i, since every entry before it is at least as good.
+// ERR_CODE_OK, or ERR_CODE_NO_REPLY when the reply cannot have answered the request.
+int RP_CheckEntries(const std::vector<SRankEntry>& entries, int maxEntries, int firstRank);
+
 #endif
