@@ -17,6 +17,7 @@
 #include "core/ClippingNode.h"
 #include "core/Director.h"
 #include "core/DrawNode.h"
+#include "core/Event.h"
 #include "core/Label.h"
 #include "core/Menu.h"
 #include "core/Node.h"
@@ -383,6 +384,35 @@ struct Driver::Commands {
         return true;
     }
 
+    // A keyboard key as the window delivers it: pressed, released, then one frame.
+    static bool press(Driver& d, const Command& c) {
+        static const struct { const char* name; int code; } kKeys[] = {
+            {"left", KEY_LEFT}, {"right", KEY_RIGHT}, {"up", KEY_UP},       {"down", KEY_DOWN},
+            {"w", KEY_W},       {"a", KEY_A},         {"s", KEY_S},         {"d", KEY_D},
+            {"space", KEY_SPACE}, {"enter", KEY_ENTER}, {"escape", KEY_BACK}, {"backspace", KEY_BACKSPACE},
+            {"p", KEY_P},       {"f11", KEY_F11},
+        };
+        if (c.args.size() != 1) {
+            d.error("press: expected one key name");
+            return true;
+        }
+        int code = KEY_NONE;
+        for (const auto& k : kKeys)
+            if (c.args[0] == k.name) code = k.code;
+        if (code == KEY_NONE) {
+            d.error("press: unknown key: " + c.args[0]);
+            return true;
+        }
+        InputEvent ev;
+        ev.key = code;
+        ev.kind = InputEvent::Kind::KeyDown;
+        Engine::getInstance()->postEvent(ev);
+        ev.kind = InputEvent::Kind::KeyUp;
+        Engine::getInstance()->postEvent(ev);
+        d.frames(1);
+        return true;
+    }
+
     static bool type(Driver& d, const Command& c) {
         if (!TextInput::getAttached()) {
             d.error("type: no text field is attached");
@@ -489,6 +519,7 @@ struct Driver::Commands {
             {"swipe", swipe},
             {"tap-name", tapName},
             {"key", key},
+            {"press", press},
             {"type", type},
             {"background", background},
             {"foreground", foreground},
