@@ -17,6 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "Metrics.h"
+#include "RateLimiter.h"
+#include "Refusals.h"
+#include "ServerLog.h"
 #include "VEZClient.h"
 
 namespace {
@@ -40,6 +44,7 @@ struct CNetServer::Conn {
     int64_t startUs;
     int64_t deadlineUs;
     char peer[24];
+    uint32_t addr;  // source address, host order
     bool writing;
     int need;  // bytes wanted in `in` (4 for the length, then 4 + payload)
     int have;
@@ -53,7 +58,8 @@ struct CNetServer::Conn {
 CNetServer::CNetServer(IRequestHandler& service, uint32_t key, int timeoutMs, int maxConns, bool logRequests,
                        const char* logTag)
     : m_service(service), m_logTag(logTag ? logTag : ""), m_key(key), m_timeoutMs(timeoutMs),
-      m_maxConns(maxConns), m_logRequests(logRequests), m_listenFd(-1), m_stopFd(-1), m_port(0), m_open(0)
+      m_maxConns(maxConns), m_logRequests(logRequests), m_listenFd(-1), m_stopFd(-1), m_port(0), m_open(0),
+      m_maxPerAddr(0), m_requestMetrics(false)
 {
     m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
@@ -127,13 +133,22 @@ void CNetServer::Accept(int ep, Conn* list)
         char ip[INET_ADDRSTRLEN] = "?";
         inet_ntop(AF_INET, &sa.sin_addr, ip, sizeof(ip));
         snprintf(peer, sizeof(peer), "%s:%u", ip, static_cast<unsigned>(ntohs(sa.sin_port)));
+        uint32_t addr = ntohl(sa.sin_addr.s_addr);
+        // Closed at once; a flood of these is logged as one line per burst and source.
         if (m_open.load() >= m_maxConns) {
             close(fd);
-            if (m_logRequests)
-                fprintf(stderr, "zolt-server: %sdrop peer=%s reason=connection-cap\n", m_logTag, peer);
+            CServerMetrics::Get().CountRefusal(REFUSAL_GLOBAL_CAP);
+            CRefusalLog::Get().Note("global_cap", ip);
+            continue;
+        }
+        if (!TakeAddressSlot(addr)) {
+            close(fd);
+            CServerMetrics::Get().CountRefusal(REFUSAL_ADDR_CAP);
+            CRefusalLog::Get().Note("addr_cap", ip);
             continue;
         }
         ++m_open;
+        CServerMetrics::Get().ConnectionOpened();
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         Conn* c = new Conn();
@@ -141,6 +156,7 @@ void CNetServer::Accept(int ep, Conn* list)
         c->startUs = NowUs();
         c->deadlineUs = c->startUs + static_cast<int64_t>(m_timeoutMs) * 1000;
         memcpy(c->peer, peer, sizeof(peer));
+        c->addr = addr;
         c->writing = false;
         c->need = 4;
         c->have = 0;
@@ -159,6 +175,28 @@ void CNetServer::Accept(int ep, Conn* list)
     }
 }
 
+bool CNetServer::TakeAddressSlot(uint32_t addr)
+{
+    if (m_maxPerAddr <= 0)
+        return true;
+    std::lock_guard<std::mutex> g(m_addrLock);
+    int& n = m_perAddr[addr];
+    if (n >= m_maxPerAddr)
+        return false;
+    ++n;
+    return true;
+}
+
+void CNetServer::ReleaseAddressSlot(uint32_t addr)
+{
+    if (m_maxPerAddr <= 0)
+        return;
+    std::lock_guard<std::mutex> g(m_addrLock);
+    auto it = m_perAddr.find(addr);
+    if (it != m_perAddr.end() && --it->second <= 0)
+        m_perAddr.erase(it);
+}
+
 void CNetServer::Finish(int ep, Conn* c, const char* outcome)
 {
     epoll_ctl(ep, EPOLL_CTL_DEL, c->fd, nullptr);
@@ -166,14 +204,20 @@ void CNetServer::Finish(int ep, Conn* c, const char* outcome)
     c->prev->next = c->next;
     c->next->prev = c->prev;
     --m_open;
+    CServerMetrics::Get().ConnectionClosed();
+    ReleaseAddressSlot(c->addr);
+    long long us = static_cast<long long>(NowUs() - c->startUs);
+    if (!outcome && m_requestMetrics)
+        CServerMetrics::Get().CountRequest(c->cmd, c->code, us / 1e6);
+    if (outcome && c->code == -2)
+        CServerMetrics::Get().CountRefusal(REFUSAL_BAD_FRAME);
     if (m_logRequests) {
-        long long us = static_cast<long long>(NowUs() - c->startUs);
         if (outcome)
-            fprintf(stderr, "zolt-server: %sdrop cmd=%d peer=%s reason=%s us=%lld\n", m_logTag, c->cmd, c->peer, outcome,
-                    us);
+            SL_Log(LOG_INFO, "%sdrop cmd=%d peer=%s reason=%s us=%lld", m_logTag, c->cmd, c->peer, outcome, us);
+        else if (m_requestMetrics && c->code == SRV_CODE_RATE_LIMITED)
+            CRefusalLog::Get().Note("rate_limited", RL_AddrText(c->addr));  // one line per burst, not per request
         else
-            fprintf(stderr, "zolt-server: %srequest cmd=%d code=%d us=%lld peer=%s\n", m_logTag, c->cmd, c->code, us,
-                    c->peer);
+            SL_Log(LOG_INFO, "%srequest cmd=%d code=%d us=%lld peer=%s", m_logTag, c->cmd, c->code, us, c->peer);
     }
     delete c;
 }

@@ -7,7 +7,9 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "RankService.h"
 #include "RequestHandler.h"
@@ -25,6 +27,13 @@ public:
 
     bool Listen(const std::string& addr, int port, std::string* error);
     int Port() const { return m_port; }
+    // Simultaneous connections one source address may hold (0: no cap of its own); past it a new
+    // connection from that address is closed at once, so that one address cannot take the
+    // listener from everyone else. Set before Run().
+    void SetPerAddressCap(int maxConns) { m_maxPerAddr = maxConns; }
+    // Count the answered requests in the zolt_requests_total and zolt_request_seconds metrics
+    // (the ranking listener; the apps listener's message types are not ranking commands).
+    void SetRequestMetrics(bool on) { m_requestMetrics = on; }
     // Serves until Stop(); returns once every loop thread has ended.
     void Run(int threads);
     // Safe to call from a signal handler.
@@ -38,6 +47,9 @@ private:
     bool OnReadable(Conn* c);
     bool OnWritable(Conn* c);
     void Finish(int ep, Conn* c, const char* outcome);
+    // Counts a connection from `addr` unless the address holds its cap already.
+    bool TakeAddressSlot(uint32_t addr);
+    void ReleaseAddressSlot(uint32_t addr);
 
     IRequestHandler& m_service;
     const char* m_logTag;
@@ -49,6 +61,10 @@ private:
     int m_stopFd;
     int m_port;
     std::atomic<int> m_open;
+    int m_maxPerAddr;
+    bool m_requestMetrics;
+    std::mutex m_addrLock;  // guards m_perAddr
+    std::unordered_map<uint32_t, int> m_perAddr;  // open connections per source address, none at 0
 };
 
 #endif
