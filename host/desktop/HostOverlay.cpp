@@ -1,5 +1,5 @@
 // The host's toast and dialogs, drawn in the director's overlay above the running scene. The
-// dialogs are modal: they swallow every touch and the back key while they are shown.
+// dialogs are modal: they swallow every touch and key while they are shown.
 #include "HostOverlay.h"
 
 #include <SDL.h>
@@ -171,13 +171,22 @@ ze::Node* makeDialog(const std::string& name, const std::string& title, const st
     };
     ze::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, modal);
 
+    // Keys: Enter or Space takes the first (affirmative) button, Escape or Backspace the back
+    // answer. While the dialog is shown no key reaches the scene behind it.
     auto* keys = ze::EventListenerKeyboard::create();
-    keys->onKeyReleased = [modal, onBack](int code, ze::Event* ev) {
+    keys->onKeyPressed = [modal](int, ze::Event* ev) {
+        if (modal->isVisible()) ev->stopPropagation();
+    };
+    keys->onKeyReleased = [modal, onBack, list](int code, ze::Event* ev) {
         if (!modal->isVisible()) return;
+        ev->stopPropagation();
         if (code == ze::KEY_BACK || code == ze::KEY_BACKSPACE) {
-            ev->stopPropagation();
             closeLater(modal);
             if (onBack) onBack();
+        } else if ((code == ze::KEY_ENTER || code == ze::KEY_SPACE) && !list->empty()) {
+            std::function<void()> action = list->front().action;
+            closeLater(modal);
+            if (action) action();
         }
     };
     ze::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, modal);

@@ -16,13 +16,13 @@ extern const char* const kShareDialogName;  // buttons kShareDialogName + "_copy
 void showToast(const std::string& text);
 bool isToastShown();
 
-// Asks whether to leave the game; "yes" ends the director, "no" or the back key closes the dialog.
+// Asks whether to leave the game; "yes" or Enter ends the director, "no" or Escape closes the dialog.
 // A second request while the dialog is open does nothing.
 void showExitDialog();
 bool isExitDialogShown();
 
-// Title and text to share; "copy" puts the text on the clipboard (when a window exists) and
-// reports 1, "cancel" or the back key reports 0. The result arrives on the engine thread, on the
+// Title and text to share; "copy" or Enter puts the text on the clipboard (when a window exists)
+// and reports 1, "cancel" or Escape reports 0. The result arrives on the engine thread, on the
 // frame after the choice. False (and no dialog) when one is already open.
 bool showShareDialog(const std::string& title, const std::string& content, std::function<void(int)> done);
 bool isShareDialogShown();

@@ -18,6 +18,7 @@
 #include "TestFiles.h"
 #include "backend/Backend.h"
 #include "core/Director.h"
+#include "core/Event.h"
 #include "core/Label.h"
 #include "core/Scene.h"
 #include "driver/Driver.h"
@@ -428,4 +429,51 @@ TEST_F(OverlayTest, ShareDialogResultReachesTheGameOnTheEngineThread) {
     frames(1);
     EXPECT_EQ(results, (std::vector<int>{1, 0, 0, 0}));
     EXPECT_FALSE(zolt::desktop::isShareDialogShown());
+}
+
+TEST_F(OverlayTest, DialogKeysEnterAndSpaceAgreeEscapeCancelsNothingReachesTheScene) {
+    std::vector<int> heard;  // keys the scene behind the dialogs hears
+    auto* keys = ze::EventListenerKeyboard::create();
+    keys->onKeyPressed = [&](int code, ze::Event*) { heard.push_back(code); };
+    keys->onKeyReleased = [&](int code, ze::Event*) { heard.push_back(-code); };
+    ze::Scene* scene = ze::Director::getInstance()->getRunningScene();
+    ze::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+
+    std::vector<int> results;
+    ze::HostMethods::getInstance()->registerMethod(zolt::desktop::kShareMenuClass, "onShareResult", "(I)V",
+                                                   [&](const std::vector<V>& a) {
+                                                       results.push_back(a.at(0).i);
+                                                       return V::none();
+                                                   });
+    const char* sig = "(Ljava/lang/String;Ljava/lang/String;)I";
+    struct Case { const char* key; int result; };
+    const Case shareCases[] = {{"enter", 1}, {"space", 1}, {"escape", 0}, {"backspace", 0}};
+    for (const Case& c : shareCases) {
+        SCOPED_TRACE(c.key);
+        results.clear();
+        ASSERT_EQ(call(zolt::desktop::kShareMenuClass, "showShareMenu", sig, {V::text(""), V::text("I scored 64")}).i, 1);
+        frames(1);
+        EXPECT_EQ(drive("press left"), "");  // swallowed, the dialog stays
+        EXPECT_TRUE(zolt::desktop::isShareDialogShown());
+        EXPECT_EQ(drive(std::string("press ") + c.key), "");
+        frames(1);
+        EXPECT_FALSE(zolt::desktop::isShareDialogShown());
+        EXPECT_EQ(results, std::vector<int>{c.result});
+    }
+    EXPECT_TRUE(heard.empty()) << heard.size() << " key events went past a dialog";
+
+    const char* exitSig = "()V";
+    call(zolt::desktop::kActivityClass, "showExitGameStatic", exitSig);
+    frames(1);
+    drive("press escape");
+    frames(1);
+    EXPECT_FALSE(zolt::desktop::isExitDialogShown());
+    EXPECT_FALSE(ze::Director::getInstance()->isEnded());
+    // With no dialog, keys reach the scene again.
+    drive("press a");
+    EXPECT_EQ(heard, (std::vector<int>{ze::KEY_A, -ze::KEY_A}));
+    call(zolt::desktop::kActivityClass, "showExitGameStatic", exitSig);
+    frames(1);
+    drive("press enter");
+    EXPECT_TRUE(ze::Director::getInstance()->isEnded());
 }
