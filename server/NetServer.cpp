@@ -14,7 +14,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Metrics.h"
@@ -34,6 +36,7 @@ int64_t NowUs()
 
 char s_listenTag;
 char s_stopTag;
+char s_wakeTag;
 
 }  // namespace
 
@@ -46,6 +49,8 @@ struct CNetServer::Conn {
     char peer[24];
     uint32_t addr;  // source address, host order
     bool writing;
+    bool pending;  // handed to the service, reply not yet back (the fd is out of the epoll set)
+    bool orphan;   // closed while pending: freed when the reply comes
     int need;  // bytes wanted in `in` (4 for the length, then 4 + payload)
     int have;
     int cmd;
@@ -53,6 +58,20 @@ struct CNetServer::Conn {
     unsigned char in[4 + NET_MAX_REQUEST_LEN];
     std::vector<unsigned char> out;
     size_t sent;
+};
+
+// One loop thread's state that the service's completions reach from other threads.
+struct CNetServer::LoopCtx {
+    int ep;
+    int wakeFd;
+    std::thread::id thread;
+    int pending;  // connections waiting for a reply; loop thread only
+    // A reply given during HandleAsync itself, on the loop thread, skips the queue.
+    Conn* inlineConn;
+    bool inlineDone;
+    SReply inlineReply;
+    std::mutex lock;
+    std::vector<std::pair<Conn*, SReply>> answered;
 };
 
 CNetServer::CNetServer(IRequestHandler& service, uint32_t key, int timeoutMs, int maxConns, bool logRequests,
@@ -158,6 +177,8 @@ void CNetServer::Accept(int ep, Conn* list)
         memcpy(c->peer, peer, sizeof(peer));
         c->addr = addr;
         c->writing = false;
+        c->pending = false;
+        c->orphan = false;
         c->need = 4;
         c->have = 0;
         c->cmd = -1;
@@ -199,7 +220,8 @@ void CNetServer::ReleaseAddressSlot(uint32_t addr)
 
 void CNetServer::Finish(int ep, Conn* c, const char* outcome)
 {
-    epoll_ctl(ep, EPOLL_CTL_DEL, c->fd, nullptr);
+    if (!c->pending)
+        epoll_ctl(ep, EPOLL_CTL_DEL, c->fd, nullptr);
     close(c->fd);
     c->prev->next = c->next;
     c->next->prev = c->prev;
@@ -219,10 +241,22 @@ void CNetServer::Finish(int ep, Conn* c, const char* outcome)
         else
             SL_Log(LOG_INFO, "%srequest cmd=%d code=%d us=%lld peer=%s", m_logTag, c->cmd, c->code, us, c->peer);
     }
-    delete c;
+    if (c->pending)
+        c->orphan = true;
+    else
+        delete c;
 }
 
-bool CNetServer::OnReadable(Conn* c)
+const char* CNetServer::Outcome(const Conn* c)
+{
+    if (!c->writing)
+        return c->code == -2 ? "bad-length" : "closed-early";
+    if (c->sent < c->out.size())
+        return "write-failed";
+    return nullptr;
+}
+
+bool CNetServer::OnReadable(LoopCtx* ctx, Conn* c)
 {
     for (;;) {
         ssize_t r = recv(c->fd, c->in + c->have, static_cast<size_t>(c->need - c->have), 0);
@@ -247,15 +281,75 @@ bool CNetServer::OnReadable(Conn* c)
         int len = c->need - 4;
         unsigned char* msg = c->in + 4;
         SPEncrypt2_0_DecodeKey(msg, len, m_key);
-        std::vector<unsigned char> reply = m_service.Handle(msg, len, &c->cmd, &c->code);
-        if (reply.empty())
-            return false;
-        SPEncrypt2_0_EncryptKey(reply.data(), static_cast<int>(reply.size()), m_key);
-        c->out.resize(4 + reply.size());
-        RP_PutI32(c->out.data(), static_cast<int32_t>(reply.size()));
-        memcpy(c->out.data() + 4, reply.data(), reply.size());
-        c->writing = true;
-        return OnWritable(c);
+        c->cmd = len >= 12 ? RP_GetI32(msg + 4) : -1;  // for the log line of a reply that never comes
+        ctx->inlineConn = c;
+        ctx->inlineDone = false;
+        m_service.HandleAsync(msg, len, c->addr, [ctx, c](SReply r) {
+            if (std::this_thread::get_id() == ctx->thread && ctx->inlineConn == c) {
+                ctx->inlineReply = std::move(r);
+                ctx->inlineDone = true;
+                return;
+            }
+            // The wake-up is written under the lock: once the loop has taken this reply
+            // nothing here touches the loop's state again.
+            std::lock_guard<std::mutex> g(ctx->lock);
+            ctx->answered.emplace_back(c, std::move(r));
+            uint64_t one = 1;
+            ssize_t w = write(ctx->wakeFd, &one, sizeof(one));
+            (void)w;
+        });
+        ctx->inlineConn = nullptr;
+        if (ctx->inlineDone)
+            return StartReply(c, std::move(ctx->inlineReply));
+        // Out of the epoll set while waiting, so that a peer's hang-up cannot spin the loop.
+        epoll_ctl(ctx->ep, EPOLL_CTL_DEL, c->fd, nullptr);
+        c->pending = true;
+        ++ctx->pending;
+        return true;
+    }
+}
+
+bool CNetServer::StartReply(Conn* c, SReply&& r)
+{
+    c->cmd = r.cmd;
+    c->code = r.code;
+    std::vector<unsigned char>& reply = r.msg;
+    if (reply.empty())
+        return false;
+    SPEncrypt2_0_EncryptKey(reply.data(), static_cast<int>(reply.size()), m_key);
+    c->out.resize(4 + reply.size());
+    RP_PutI32(c->out.data(), static_cast<int32_t>(reply.size()));
+    memcpy(c->out.data() + 4, reply.data(), reply.size());
+    c->writing = true;
+    return OnWritable(c);
+}
+
+void CNetServer::OnAnswered(LoopCtx* ctx)
+{
+    uint64_t n;
+    ssize_t r = read(ctx->wakeFd, &n, sizeof(n));
+    (void)r;
+    std::vector<std::pair<Conn*, SReply>> answered;
+    {
+        std::lock_guard<std::mutex> g(ctx->lock);
+        answered.swap(ctx->answered);
+    }
+    for (auto& a : answered) {
+        Conn* c = a.first;
+        --ctx->pending;
+        c->pending = false;
+        if (c->orphan) {
+            delete c;
+            continue;
+        }
+        if (StartReply(c, std::move(a.second))) {
+            epoll_event ev;
+            ev.events = EPOLLOUT;
+            ev.data.ptr = c;
+            epoll_ctl(ctx->ep, EPOLL_CTL_ADD, c->fd, &ev);
+        } else {
+            Finish(ctx->ep, c, Outcome(c));
+        }
     }
 }
 
@@ -276,6 +370,13 @@ bool CNetServer::OnWritable(Conn* c)
 void CNetServer::Loop()
 {
     int ep = epoll_create1(EPOLL_CLOEXEC);
+    LoopCtx ctx;
+    ctx.ep = ep;
+    ctx.wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ctx.thread = std::this_thread::get_id();
+    ctx.pending = 0;
+    ctx.inlineConn = nullptr;
+    ctx.inlineDone = false;
     epoll_event ev;
     ev.events = EPOLLIN | EPOLLEXCLUSIVE;
     ev.data.ptr = &s_listenTag;
@@ -283,12 +384,15 @@ void CNetServer::Loop()
     ev.events = EPOLLIN;
     ev.data.ptr = &s_stopTag;
     epoll_ctl(ep, EPOLL_CTL_ADD, m_stopFd, &ev);
+    ev.data.ptr = &s_wakeTag;
+    epoll_ctl(ep, EPOLL_CTL_ADD, ctx.wakeFd, &ev);
 
     Conn list;  // sentinel of this thread's connections, oldest first
     list.prev = list.next = &list;
     bool running = true;
     epoll_event events[64];
-    while (running) {
+    // After a stop the loop still waits for the replies it was promised.
+    while (running || ctx.pending > 0) {
         int timeout = -1;
         if (list.next != &list) {
             int64_t left = list.next->deadlineUs - NowUs();
@@ -298,7 +402,15 @@ void CNetServer::Loop()
         for (int i = 0; i < n; ++i) {
             void* tag = events[i].data.ptr;
             if (tag == &s_stopTag) {
-                running = false;
+                if (running) {
+                    running = false;
+                    epoll_ctl(ep, EPOLL_CTL_DEL, m_stopFd, nullptr);
+                    epoll_ctl(ep, EPOLL_CTL_DEL, m_listenFd, nullptr);
+                }
+                continue;
+            }
+            if (tag == &s_wakeTag) {
+                OnAnswered(&ctx);
                 continue;
             }
             if (tag == &s_listenTag) {
@@ -306,31 +418,34 @@ void CNetServer::Loop()
                 continue;
             }
             Conn* c = static_cast<Conn*>(tag);
+            if (c->pending)
+                continue;  // an event read before the fd left the set
             bool keep;
             if (c->writing)
                 keep = OnWritable(c);
             else
-                keep = OnReadable(c);
+                keep = OnReadable(&ctx, c);
             if (keep && c->writing && !(events[i].events & EPOLLOUT)) {
                 epoll_event mod;
                 mod.events = EPOLLOUT;
                 mod.data.ptr = c;
                 epoll_ctl(ep, EPOLL_CTL_MOD, c->fd, &mod);
             }
-            if (!keep) {
-                const char* outcome = nullptr;
-                if (!c->writing)
-                    outcome = c->code == -2 ? "bad-length" : "closed-early";
-                else if (c->sent < c->out.size())
-                    outcome = "write-failed";
-                Finish(ep, c, outcome);
-            }
+            if (!keep)
+                Finish(ep, c, Outcome(c));
         }
         int64_t now = NowUs();
         while (list.next != &list && list.next->deadlineUs <= now)
             Finish(ep, list.next, "timeout");
+        // Closed after the batch, whose later events may still name these connections.
+        while (!running && list.next != &list)
+            Finish(ep, list.next, "shutdown");
     }
     while (list.next != &list)
         Finish(ep, list.next, "shutdown");
     close(ep);
+    {
+        std::lock_guard<std::mutex> g(ctx.lock);  // the last completion has left its lock
+    }
+    close(ctx.wakeFd);
 }

@@ -41,12 +41,20 @@ public:
 
 private:
     struct Conn;
+    struct LoopCtx;
     void Loop();
     void Accept(int ep, Conn* list);
     // Returns false when the connection is finished and must be closed.
-    bool OnReadable(Conn* c);
+    bool OnReadable(LoopCtx* ctx, Conn* c);
     bool OnWritable(Conn* c);
+    // Frames the reply and starts writing it; false as OnReadable.
+    bool StartReply(Conn* c, SReply&& reply);
+    // Sends the replies that other threads finished for this loop's connections.
+    void OnAnswered(LoopCtx* ctx);
+    // A connection whose reply is still being made is closed but kept until the reply
+    // comes, so that the handler's completion never points at freed memory.
     void Finish(int ep, Conn* c, const char* outcome);
+    static const char* Outcome(const Conn* c);
     // Counts a connection from `addr` unless the address holds its cap already.
     bool TakeAddressSlot(uint32_t addr);
     void ReleaseAddressSlot(uint32_t addr);

@@ -15,6 +15,14 @@ public:
     COrderIndex() : m_size(0) {}
 
     size_t Size() const { return m_size; }
+    // Heap bytes held by the blocks and the tree.
+    size_t Bytes() const
+    {
+        size_t b = m_blocks.capacity() * sizeof(std::vector<Key>) + m_fen.capacity() * sizeof(size_t);
+        for (const std::vector<Key>& blk : m_blocks)
+            b += blk.capacity() * sizeof(Key);
+        return b;
+    }
 
     // Replaces the content with keys that are already sorted and unique.
     void Build(const std::vector<Key>& sorted)

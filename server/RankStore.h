@@ -1,5 +1,5 @@
-// Storage interface of the ranking server: the durable home of users, boards and best
-// values. The service serialises every call, so a store needs no locking of its own.
+// Storage interface of the ranking server's local index: the durable home of users, boards
+// and best values. One writer thread makes every write call, so a store needs no locking.
 #ifndef ZOLT_RANK_STORE_H
 #define ZOLT_RANK_STORE_H
 
@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct StoredUser {
@@ -30,6 +31,16 @@ struct StoredScore {
     int64_t seq;  // when the value was reached; earlier wins a tie in list order
 };
 
+// Everything one group commit writes, in one transaction. Boards carry the ids the index
+// gave them.
+struct StoreBatch {
+    std::vector<StoredBoard> boards;
+    std::vector<StoredUser> users;
+    std::vector<std::pair<int32_t, std::string>> names;  // flag, new name
+    std::vector<StoredScore> scores;                    // inserted or replaced
+    bool Empty() const { return boards.empty() && users.empty() && names.empty() && scores.empty(); }
+};
+
 class IRankStore {
 public:
     virtual ~IRankStore() {}
@@ -43,10 +54,12 @@ public:
     virtual int64_t FindUser(int32_t gameId, const std::string& devId) = 0;
     virtual bool InsertUser(const StoredUser& user) = 0;
     virtual bool UpdateName(int32_t flag, const std::string& name) = 0;
-    // Stores a new board and fills in its id.
+    // Stores a new board and fills in its id (or keeps the id given, when not 0).
     virtual bool InsertBoard(StoredBoard& board) = 0;
     // Stores (or replaces) the given best values, all or none.
     virtual bool PutScores(const std::vector<StoredScore>& scores) = 0;
+    // Writes the whole batch durably, all or none.
+    virtual bool Write(const StoreBatch& batch) = 0;
     // Bulk insert used for seeding benchmark data, in one transaction.
     virtual bool BulkInsert(const std::vector<StoredUser>& users, const std::vector<StoredScore>& scores) = 0;
 };

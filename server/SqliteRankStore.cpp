@@ -166,7 +166,8 @@ bool CSqliteRankStore::Open(const std::string& path, bool fullSync, std::string*
         m_findUser = Prepare("SELECT flag FROM users WHERE game_id=?1 AND device=?2");
         m_insertUser = Prepare("INSERT INTO users(flag, game_id, device, name) VALUES(?1, ?2, ?3, ?4)");
         m_updateName = Prepare("UPDATE users SET name=?2 WHERE flag=?1");
-        m_insertBoard = Prepare("INSERT INTO boards(game_id, key, ord) VALUES(?1, ?2, ?3)");
+        // A NULL id lets SQLite pick the next one.
+        m_insertBoard = Prepare("INSERT INTO boards(id, game_id, key, ord) VALUES(?4, ?1, ?2, ?3)");
         m_putScore = Prepare(
             "INSERT INTO scores(board, flag, value, seq) VALUES(?1, ?2, ?3, ?4)"
             " ON CONFLICT(board, flag) DO UPDATE SET value=excluded.value, seq=excluded.seq");
@@ -264,9 +265,47 @@ bool CSqliteRankStore::InsertBoard(StoredBoard& board)
     sqlite3_bind_int(m_insertBoard, 1, board.gameId);
     BindText(m_insertBoard, 2, board.key);
     sqlite3_bind_int(m_insertBoard, 3, board.order);
+    if (board.id != 0)
+        sqlite3_bind_int64(m_insertBoard, 4, board.id);
+    else
+        sqlite3_bind_null(m_insertBoard, 4);
     if (!Run(m_insertBoard, "insert board"))
         return false;
     board.id = sqlite3_last_insert_rowid(m_db);
+    return true;
+}
+
+bool CSqliteRankStore::Write(const StoreBatch& batch)
+{
+    if (batch.Empty())
+        return true;
+    Transaction tx(m_db);
+    if (!tx.ok()) {
+        LogError("begin");
+        return false;
+    }
+    for (const StoredBoard& b : batch.boards) {
+        StoredBoard copy = b;
+        if (!InsertBoard(copy))
+            return false;
+    }
+    for (const StoredUser& u : batch.users) {
+        BindUser(m_insertUser, u);
+        if (!Run(m_insertUser, "insert user"))
+            return false;
+    }
+    for (const auto& n : batch.names)
+        if (!UpdateName(n.first, n.second))
+            return false;
+    for (const StoredScore& sc : batch.scores) {
+        BindScore(m_putScore, sc);
+        if (!Run(m_putScore, "put score"))
+            return false;
+    }
+    if (!tx.Commit()) {
+        LogError("commit");
+        return false;
+    }
     return true;
 }
 

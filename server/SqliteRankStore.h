@@ -1,5 +1,5 @@
-// SQLite implementation of the ranking store: one file in WAL mode; a write is
-// committed (and synced, unless the operator chose otherwise) before it is answered.
+// SQLite implementation of the ranking store: one file in WAL mode; a batch of writes is
+// committed (and synced, unless the operator chose otherwise) before any of it is answered.
 #ifndef ZOLT_SQLITE_RANK_STORE_H
 #define ZOLT_SQLITE_RANK_STORE_H
 
@@ -28,6 +28,7 @@ public:
     bool UpdateName(int32_t flag, const std::string& name) override;
     bool InsertBoard(StoredBoard& board) override;
     bool PutScores(const std::vector<StoredScore>& scores) override;
+    bool Write(const StoreBatch& batch) override;
     bool BulkInsert(const std::vector<StoredUser>& users, const std::vector<StoredScore>& scores) override;
 
 private:

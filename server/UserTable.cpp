@@ -1,0 +1,123 @@
+// The players of the local index in flat records.
+#include "UserTable.h"
+
+#include <string.h>
+
+#include <random>
+
+CUserTable::CUserTable()
+{
+    m_arena.push_back(0);  // offset 0 stays "no name"
+    std::random_device rd;
+    m_seed = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+}
+
+void CUserTable::Reserve(size_t users, size_t textBytes)
+{
+    m_users.reserve(users);
+    m_arena.reserve(textBytes);
+    m_byFlag.Reserve(users, [&](uint32_t i) { return FlagHash(m_users[i].flag); });
+    m_byDevice.Reserve(users, [&](uint32_t i) {
+        size_t n;
+        const char* d = Text(m_users[i].dev, &n);
+        return DeviceHash(m_users[i].gameId, d, n);
+    });
+}
+
+void CUserTable::Shrink()
+{
+    m_users.shrink_to_fit();
+    m_arena.shrink_to_fit();
+}
+
+uint32_t CUserTable::AddText(const char* p, size_t len)
+{
+    if (len > 255)
+        len = 255;  // device ids are at most 47 bytes and names 31: never cut in practice
+    uint32_t at = static_cast<uint32_t>(m_arena.size());
+    m_arena.push_back(static_cast<char>(len));
+    m_arena.insert(m_arena.end(), p, p + len);
+    return at;
+}
+
+uint32_t CUserTable::DeviceHash(int32_t gameId, const char* devId, size_t len) const
+{
+    uint64_t h = m_seed ^ (static_cast<uint64_t>(static_cast<uint32_t>(gameId)) * 0x9E3779B97F4A7C15ULL);
+    for (size_t i = 0; i < len; ++i)
+        h = (h ^ static_cast<unsigned char>(devId[i])) * 0x100000001B3ULL;
+    return SRV_MixHash(h);
+}
+
+long CUserTable::FindFlag(int32_t flag) const
+{
+    return m_byFlag.Find(FlagHash(flag), [&](uint32_t i) { return m_users[i].flag == flag; });
+}
+
+void CUserTable::Add(int32_t flag, int32_t gameId, const std::string& devId, const std::string& name)
+{
+    User u{flag, gameId, AddText(devId.data(), devId.size()), name.empty() ? 0 : AddText(name.data(), name.size())};
+    uint32_t index = static_cast<uint32_t>(m_users.size());
+    m_users.push_back(u);
+    m_byFlag.Insert(FlagHash(flag), index, [&](uint32_t i) { return FlagHash(m_users[i].flag); });
+    m_byDevice.Insert(DeviceHash(gameId, devId.data(), devId.size()), index, [&](uint32_t i) {
+        size_t n;
+        const char* d = Text(m_users[i].dev, &n);
+        return DeviceHash(m_users[i].gameId, d, n);
+    });
+}
+
+int32_t CUserTable::FindDevice(int32_t gameId, const char* devId, size_t len) const
+{
+    long at = m_byDevice.Find(DeviceHash(gameId, devId, len), [&](uint32_t i) {
+        const User& u = m_users[i];
+        size_t n;
+        const char* d = Text(u.dev, &n);
+        return u.gameId == gameId && n == len && memcmp(d, devId, n) == 0;
+    });
+    return at < 0 ? 0 : m_users[static_cast<size_t>(at)].flag;
+}
+
+bool CUserTable::Owns(int32_t flag, int32_t gameId, const char* devId, size_t len) const
+{
+    long at = FindFlag(flag);
+    if (at < 0)
+        return false;
+    const User& u = m_users[static_cast<size_t>(at)];
+    size_t n;
+    const char* d = Text(u.dev, &n);
+    return u.gameId == gameId && n == len && memcmp(d, devId, n) == 0;
+}
+
+bool CUserTable::SetName(int32_t flag, const std::string& name)
+{
+    long at = FindFlag(flag);
+    if (at < 0)
+        return false;
+    User& u = m_users[static_cast<size_t>(at)];
+    size_t held = 0;
+    if (u.name != 0)
+        Text(u.name, &held);
+    if (u.name != 0 && name.size() <= held && !name.empty()) {
+        // Fits where the old name was: overwrite in place rather than grow the arena.
+        m_arena[u.name] = static_cast<char>(name.size());
+        memcpy(m_arena.data() + u.name + 1, name.data(), name.size());
+    } else {
+        u.name = name.empty() ? 0 : AddText(name.data(), name.size());
+    }
+    return true;
+}
+
+std::string CUserTable::Name(int32_t flag) const
+{
+    long at = FindFlag(flag);
+    if (at < 0 || m_users[static_cast<size_t>(at)].name == 0)
+        return std::string();
+    size_t n;
+    const char* p = Text(m_users[static_cast<size_t>(at)].name, &n);
+    return std::string(p, n);
+}
+
+size_t CUserTable::Bytes() const
+{
+    return m_users.capacity() * sizeof(User) + m_arena.capacity() + m_byFlag.Bytes() + m_byDevice.Bytes();
+}

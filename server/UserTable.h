@@ -1,0 +1,59 @@
+// The players of the local index: flat 16-byte records, device ids and names in one byte
+// arena, and two hash indexes (by flag, by game and device) over the records.
+#ifndef ZOLT_USER_TABLE_H
+#define ZOLT_USER_TABLE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "FlatHash.h"
+
+class CUserTable {
+public:
+    CUserTable();
+
+    size_t Size() const { return m_users.size(); }
+    void Reserve(size_t users, size_t textBytes);
+    // Gives back the room that growing left unused (after a bulk load).
+    void Shrink();
+    // Adds a player known to be absent (by flag and by game and device).
+    void Add(int32_t flag, int32_t gameId, const std::string& devId, const std::string& name);
+    bool HasFlag(int32_t flag) const { return FindFlag(flag) >= 0; }
+    // The flag of (game, device), 0 when there is none.
+    int32_t FindDevice(int32_t gameId, const char* devId, size_t len) const;
+    // True when `flag` exists and belongs to (game, device).
+    bool Owns(int32_t flag, int32_t gameId, const char* devId, size_t len) const;
+    bool SetName(int32_t flag, const std::string& name);
+    // The chosen name, "" when none (or no such player).
+    std::string Name(int32_t flag) const;
+    size_t Bytes() const;
+
+private:
+    struct User {
+        int32_t flag;
+        int32_t gameId;
+        uint32_t dev;   // arena offset of the device id
+        uint32_t name;  // arena offset of the name; 0 for none
+    };
+    // Arena strings are one length byte and the bytes (device ids and names are short).
+    uint32_t AddText(const char* p, size_t len);
+    const char* Text(uint32_t at, size_t* len) const
+    {
+        *len = static_cast<unsigned char>(m_arena[at]);
+        return m_arena.data() + at + 1;
+    }
+    long FindFlag(int32_t flag) const;
+    uint32_t DeviceHash(int32_t gameId, const char* devId, size_t len) const;
+    uint32_t FlagHash(int32_t flag) const { return SRV_MixHash(static_cast<uint32_t>(flag)); }
+
+    std::vector<User> m_users;
+    std::vector<char> m_arena;
+    CIndexHash m_byFlag;
+    CIndexHash m_byDevice;
+    uint64_t m_seed;  // per process, so that nobody can choose device ids that collide
+};
+
+#endif
