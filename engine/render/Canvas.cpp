@@ -2,9 +2,6 @@
 // with nested clip masks built from stencil draws.
 #include "render/Canvas.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +11,8 @@
 
 #include "platform/Log.h"
 #include "platform/Texture.h"
+#include "render/CanvasRecorder.h"
+#include "render/PngWriter.h"
 
 namespace ze {
 
@@ -240,6 +239,7 @@ Color4B Canvas::pixelAt(int x, int yFromBottom) const {
 }
 
 void Canvas::clear(const Color4B& c) {
+    if (m_recorder) return m_recorder->clear(c);
     uint32_t v;
     uint8_t px[4] = {c.r, c.g, c.b, c.a};
     std::memcpy(&v, px, 4);
@@ -297,6 +297,7 @@ bool Canvas::rowSpan(const Affine& P, float u0, float v0, float u1, float v1, in
 
 void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& localToWorld, const Size& localSize,
                          const Color3B& tint, uint8_t opacity) {
+    if (m_recorder) return m_recorder->drawTexture(tex, src, localToWorld, localSize, tint, opacity);
     if (tex.getPixelsWide() <= 0 || tex.getPixelsHigh() <= 0) return;
     if (src.size.width <= 0 || src.size.height <= 0 || localSize.width <= 0 || localSize.height <= 0) return;
     if (opacity == 0 && !m_writingStencil) return;
@@ -467,6 +468,7 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
 }
 
 void Canvas::fillRect(const Affine& localToWorld, const Size& size, const Color4B& color) {
+    if (m_recorder) return m_recorder->fillRect(localToWorld, size, color);
     if (size.width <= 0 || size.height <= 0) return;
     if (color.a == 0 && !m_writingStencil) return;
     float det = localToWorld.a * localToWorld.d - localToWorld.b * localToWorld.c;
@@ -500,6 +502,7 @@ void Canvas::fillRect(const Affine& localToWorld, const Size& size, const Color4
 }
 
 void Canvas::fillCircle(const Affine& m, const Vec2& center, float radius, const Color4B& color) {
+    if (m_recorder) return m_recorder->fillCircle(m, center, radius, color);
     if (radius <= 0) return;
     if (color.a == 0 && !m_writingStencil) return;
     float det = m.a * m.d - m.b * m.c;
@@ -539,6 +542,7 @@ void Canvas::fillCircle(const Affine& m, const Vec2& center, float radius, const
 }
 
 void Canvas::beginStencil(float alphaThreshold) {
+    if (m_recorder) return m_recorder->beginStencil(alphaThreshold);
     if (m_writingStencil) {
         // A clipping node inside a stencil: its parts simply add to the enclosing stencil.
         m_nestedInStencil.push_back(true);
@@ -554,6 +558,7 @@ void Canvas::beginStencil(float alphaThreshold) {
 }
 
 void Canvas::beginClippedContent(bool inverted) {
+    if (m_recorder) return m_recorder->beginClippedContent(inverted);
     if (m_nestedInStencil.empty() || m_nestedInStencil.back() || !m_writingStencil) return;
     m_writingStencil = false;
     std::vector<uint8_t> mask;
@@ -583,6 +588,7 @@ void Canvas::beginClippedContent(bool inverted) {
 }
 
 void Canvas::endClip() {
+    if (m_recorder) return m_recorder->endClip();
     if (m_nestedInStencil.empty()) return;
     bool nested = m_nestedInStencil.back();
     m_nestedInStencil.pop_back();
@@ -597,21 +603,6 @@ void Canvas::endClip() {
     m_inverted.pop_back();
 }
 
-bool Canvas::savePNG(const std::string& path) const {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(m_pixels.data()), m_w, m_h, 32,
-                                                        m_w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        log("canvas: cannot wrap the frame for saving: %s", SDL_GetError());
-        return false;
-    }
-    int rc = IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        log("canvas: cannot write PNG: %s", SDL_GetError());
-        logText("canvas: failed path " + path);
-        return false;
-    }
-    return true;
-}
+bool Canvas::savePNG(const std::string& path) const { return writePNG(m_pixels.data(), m_w, m_h, path); }
 
 }  // namespace ze

@@ -10,6 +10,7 @@
 namespace ze {
 
 class Texture;
+class CanvasRecorder;
 
 // A box of whole pixels, rows top first, half-open: x0 <= x < x1 and y0 <= row < y1.
 struct PixelBox {
@@ -58,6 +59,10 @@ public:
     // The pixels a world rectangle touches, clamped to the frame.
     PixelBox boxOf(const Rect& world) const;
 
+    // While a recorder is set, every draw, clear and clip call goes to it and nothing is painted.
+    void setRecorder(CanvasRecorder* recorder) { m_recorder = recorder; }
+    CanvasRecorder* recorder() const { return m_recorder; }
+
     // Writes the frame as a PNG file; false with a log line on failure.
     bool savePNG(const std::string& path) const;
 
@@ -76,6 +81,7 @@ private:
 
     int m_w, m_h;
     PixelBox m_clip;
+    CanvasRecorder* m_recorder = nullptr;
     std::vector<uint8_t> m_pixels;
     std::vector<std::vector<uint8_t>> m_masks;  // active clip masks (1 = drawable)
     std::vector<uint8_t> m_stencil;             // mask under construction
