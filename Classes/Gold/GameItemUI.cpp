@@ -4,6 +4,8 @@
 #include "BaseHelper/BaseHelper.h"
 #include "Gold/MyUserHelper.h"
 #include "VelmoraAd.h"
+#include "core/Director.h"
+#include "core/Event.h"
 #include "platform/Log.h"
 #include "ui/LayoutReader.h"
 
@@ -19,6 +21,19 @@ GameItemUI* GameItemUI::getInstance(ze::Node* parent) {
 
 bool GameItemUI::init() {
     if (!ze::Layer::init()) return false;
+    // While shown the dialog has the keyboard: Enter or Space buys, Escape closes without charge,
+    // and the board behind hears no key.
+    auto* keys = ze::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](int, ze::Event* ev) {
+        if (isVisibleInTree()) ev->stopPropagation();
+    };
+    keys->onKeyReleased = [this](int code, ze::Event* ev) {
+        if (!isVisibleInTree()) return;
+        ev->stopPropagation();
+        if (code == ze::KEY_ENTER || code == ze::KEY_SPACE) okCallBack(this, TouchEventType::ENDED);
+        else if (code == ze::KEY_BACK || code == ze::KEY_BACKSPACE) cancelCallback(this, TouchEventType::ENDED);
+    };
+    ze::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return initUI();
 }
 

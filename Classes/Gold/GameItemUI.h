@@ -1,5 +1,6 @@
 // The item dialog: the item's name, description, price and the player's gold, with OK and cancel.
-// A layer over the screen that owns it; hidden and shown, never rebuilt.
+// A layer over the screen that owns it; hidden and shown, never rebuilt. While shown, Enter or
+// Space is OK and Escape is cancel.
 #pragma once
 #include <functional>
 #include <string>

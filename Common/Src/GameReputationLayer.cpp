@@ -87,6 +87,15 @@ bool GameReputationLayer::init() {
     m_pListener->setSwallowTouches(true);
     m_pListener->onTouchBegan = [](ze::Touch*, ze::Event*) { return true; };
     ze::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_pListener, this);
+    // And every key: Enter or Space rates, Escape answers no.
+    auto* keys = ze::EventListenerKeyboard::create();
+    keys->onKeyPressed = [](int, ze::Event* ev) { ev->stopPropagation(); };
+    keys->onKeyReleased = [this](int code, ze::Event* ev) {
+        ev->stopPropagation();
+        if (code == ze::KEY_ENTER || code == ze::KEY_SPACE) menuYesCallback(this);
+        else if (code == ze::KEY_BACK || code == ze::KEY_BACKSPACE) menuNoCallback(this);
+    };
+    ze::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The rate-the-app prompt: a modal dialog shown after enough game-overs, at most once a day, and
-// only a few more times once the player has visited the rating page.
+// only a few more times once the player has visited the rating page. Enter or Space rates, Escape
+// answers no.
 #pragma once
 #include <string>
 
