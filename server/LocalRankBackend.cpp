@@ -338,6 +338,12 @@ void CLocalRankBackend::RunBatch(std::vector<Job>& jobs)
     }
 }
 
+int64_t CLocalRankBackend::FindFlag(int32_t gameId, const std::string& devId)
+{
+    std::shared_lock<std::shared_mutex> s(m_state);
+    return m_users.FindDevice(gameId, devId.data(), devId.size());
+}
+
 int CLocalRankBackend::CheckOwner(int32_t gameId, const std::string& devId, int32_t flag)
 {
     std::shared_lock<std::shared_mutex> s(m_state);

@@ -32,6 +32,7 @@ public:
     void CreateUser(int32_t gameId, const std::string& devId, CreateDone done) override;
     void Rename(int32_t flag, const std::string& name, RenameDone done) override;
     void Post(int32_t gameId, int32_t flag, const std::vector<SPostItem>& items, PostDone done) override;
+    int64_t FindFlag(int32_t gameId, const std::string& devId) override;
     int CheckOwner(int32_t gameId, const std::string& devId, int32_t flag) override;
     bool Top(int32_t gameId, const std::string& key, size_t from, size_t to, std::vector<SRankRow>* out) override;
     int Near(int32_t gameId, const std::string& key, int32_t flag, int count, std::vector<SRankRow>* out) override;

@@ -57,6 +57,8 @@ public:
     // board met for the first time is created with the item's order.
     virtual void Post(int32_t gameId, int32_t flag, const std::vector<SPostItem>& items, PostDone done) = 0;
 
+    // The flag of (game, device): 0 when there is none, -1 when the store cannot tell.
+    virtual int64_t FindFlag(int32_t gameId, const std::string& devId) = 0;
     // SRV_CODE_OK when `flag` is the flag of (game, device), SRV_CODE_FOREIGN_FLAG when
     // not, SRV_CODE_STORE_FAILED when the store cannot tell.
     virtual int CheckOwner(int32_t gameId, const std::string& devId, int32_t flag) = 0;

@@ -1,0 +1,96 @@
+// The shared ranking backend: every player, board and best value in one Redis, so that
+// any number of zolt-server processes answer as one. Each read-then-write is one Lua
+// script, run atomically by Redis; ranks and counts come from Redis's sorted sets.
+#ifndef ZOLT_REDIS_RANK_BACKEND_H
+#define ZOLT_REDIS_RANK_BACKEND_H
+
+#include <stdint.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "RankBackend.h"
+#include "RankStore.h"
+#include "RateLimiter.h"
+
+struct redisContext;
+struct redisReply;
+
+// Where a Redis is: "redis://HOST:PORT[/DB]".
+struct SRedisAddress {
+    std::string host;
+    int port;
+    int db;
+};
+bool SRV_ParseRedisUrl(const std::string& url, SRedisAddress* out, std::string* error);
+
+// A pool of connections to one Redis, one per thread at a time, with the server's scripts.
+class CRedisLink {
+public:
+    explicit CRedisLink(const SRedisAddress& addr);
+    ~CRedisLink();
+    // Connects once to check that Redis answers.
+    bool Check(std::string* error);
+    // Runs a script with string arguments (no keys declared: the scripts name their own
+    // keys, so one Redis, with replicas, not a cluster). Null on a failure, logged.
+    redisReply* Script(int which, const std::vector<std::string>& args);
+    // A plain command; null on a failure, logged.
+    redisReply* Command(const std::vector<std::string>& argv);
+    // Sends many commands down one connection and reads every reply; false on any error.
+    bool Pipeline(const std::vector<std::vector<std::string>>& commands, std::string* error);
+
+    enum { SCRIPT_CREATE, SCRIPT_RENAME, SCRIPT_POST, SCRIPT_TOP, SCRIPT_NEAR, SCRIPT_COUNTS, SCRIPT_TAKE, SCRIPT_COUNT };
+
+private:
+    redisContext* Acquire(std::string* error);
+    void Release(redisContext* c, bool broken);
+
+    SRedisAddress m_addr;
+    std::mutex m_lock;
+    std::vector<redisContext*> m_idle;
+    std::string m_sha[SCRIPT_COUNT];
+};
+
+class CRedisRankBackend : public IRankBackend {
+public:
+    explicit CRedisRankBackend(const SRedisAddress& addr);
+
+    bool Load(std::string* error) override;
+    void CreateUser(int32_t gameId, const std::string& devId, CreateDone done) override;
+    void Rename(int32_t flag, const std::string& name, RenameDone done) override;
+    void Post(int32_t gameId, int32_t flag, const std::vector<SPostItem>& items, PostDone done) override;
+    int64_t FindFlag(int32_t gameId, const std::string& devId) override;
+    int CheckOwner(int32_t gameId, const std::string& devId, int32_t flag) override;
+    bool Top(int32_t gameId, const std::string& key, size_t from, size_t to, std::vector<SRankRow>* out) override;
+    int Near(int32_t gameId, const std::string& key, int32_t flag, int count, std::vector<SRankRow>* out) override;
+    bool Counts(int32_t gameId, const std::string& key, int32_t value, SRankCounts* out) override;
+    int64_t PlayerCount(int32_t gameId) override;
+    int64_t BoardCount(int32_t gameId) override;
+    int64_t TotalPlayers() override;
+    int64_t TotalScores() override;
+
+    CRedisLink& Link() { return m_link; }
+
+private:
+    int64_t Integer(const std::vector<std::string>& argv);
+
+    CRedisLink m_link;
+};
+
+// Rate-limit buckets in the same Redis, so that every server counts against one budget.
+// Redis's own clock refills them, so the servers' clocks need not agree.
+class CRedisRateState : public IRateState {
+public:
+    explicit CRedisRateState(CRedisLink& link) : m_link(link) {}
+    bool Take(const std::string& bucket, double perSecond, double burst, int64_t nowUs) override;
+
+private:
+    CRedisLink& m_link;
+};
+
+// Copies a leaderboard from a store into an empty Redis; false with a reason.
+bool SRV_MigrateToRedis(IRankStore& from, CRedisLink& to, std::string* error, size_t* players, size_t* scores);
+
+#endif
