@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "AppService.h"
+#include "ConfigFile.h"
 #include "NetServer.h"
 #include "RankService.h"
 #include "SqliteRankStore.h"
@@ -38,6 +39,8 @@ const char* kUsage =
     "  --seed-players N     before serving, add N generated players with random best values\n"
     "  --seed-board KEY     board of the generated players (default 9_3_0_rank, game 9, larger is better)\n"
     "  --seed-only          exit after seeding\n"
+    "  --config FILE        options from FILE: `key = value` lines, keys without the dashes, # comments;\n"
+    "                       the command line wins over the file\n"
     "  --help               this text\n";
 
 CNetServer* s_server = nullptr;
@@ -115,6 +118,12 @@ bool Seed(CSqliteRankStore& store, long count, const std::string& board)
 
 int main(int argc, char** argv)
 {
+    SConfigArgs configArgs;
+    std::string configError;
+    if (!CF_ApplyConfigFile(&argc, &argv, kUsage, &configArgs, &configError)) {
+        fprintf(stderr, "zolt-server: %s\n", configError.c_str());
+        return 2;
+    }
     std::string bind = "127.0.0.1";
     long port = 6600;
     long appsPort = AP_DEFAULT_PORT;
