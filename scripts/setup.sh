@@ -26,6 +26,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev
   xdg-utils xvfb xauth
+  redis-server libhiredis-dev
 )
 
 missing=()
