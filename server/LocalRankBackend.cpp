@@ -62,7 +62,7 @@ bool CLocalRankBackend::Load(std::string* error)
     std::unordered_map<int64_t, std::vector<CRankBoard::Row>> rows;
     size_t users = 0, scores = 0;
     m_store->CountRows(&users, &scores);
-    m_users.Reserve(users, users * 24);
+    m_users.Reserve(users, users * 12);
     // Scores arrive before users: the boards are built on a second thread while the
     // users stream in, which halves the start-up time of a large store.
     std::thread builder;

@@ -9,7 +9,8 @@ CUserTable::CUserTable()
 {
     m_arena.push_back(0);  // offset 0 stays "no name"
     std::random_device rd;
-    m_seed = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+    for (uint64_t& k : m_key)
+        k = (static_cast<uint64_t>(rd()) << 32) ^ rd();
 }
 
 void CUserTable::Reserve(size_t users, size_t textBytes)
@@ -17,11 +18,7 @@ void CUserTable::Reserve(size_t users, size_t textBytes)
     m_users.reserve(users);
     m_arena.reserve(textBytes);
     m_byFlag.Reserve(users, [&](uint32_t i) { return FlagHash(m_users[i].flag); });
-    m_byDevice.Reserve(users, [&](uint32_t i) {
-        size_t n;
-        const char* d = Text(m_users[i].dev, &n);
-        return DeviceHash(m_users[i].gameId, d, n);
-    });
+    m_byDevice.Reserve(users, [&](uint32_t i) { return DeviceHash(m_users[i].gameId, m_users[i].Dev()); });
 }
 
 void CUserTable::Shrink()
@@ -33,19 +30,63 @@ void CUserTable::Shrink()
 uint32_t CUserTable::AddText(const char* p, size_t len)
 {
     if (len > 255)
-        len = 255;  // device ids are at most 47 bytes and names 31: never cut in practice
+        len = 255;  // names are at most 31 bytes: never cut in practice
     uint32_t at = static_cast<uint32_t>(m_arena.size());
     m_arena.push_back(static_cast<char>(len));
     m_arena.insert(m_arena.end(), p, p + len);
     return at;
 }
 
-uint32_t CUserTable::DeviceHash(int32_t gameId, const char* devId, size_t len) const
+namespace {
+
+inline uint64_t Rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+inline void SipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3)
 {
-    uint64_t h = m_seed ^ (static_cast<uint64_t>(static_cast<uint32_t>(gameId)) * 0x9E3779B97F4A7C15ULL);
-    for (size_t i = 0; i < len; ++i)
-        h = (h ^ static_cast<unsigned char>(devId[i])) * 0x100000001B3ULL;
-    return SRV_MixHash(h);
+    v0 += v1;
+    v1 = Rotl(v1, 13);
+    v1 ^= v0;
+    v0 = Rotl(v0, 32);
+    v2 += v3;
+    v3 = Rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = Rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = Rotl(v1, 17);
+    v1 ^= v2;
+    v2 = Rotl(v2, 32);
+}
+
+}  // namespace
+
+uint64_t CUserTable::DeviceDigest(const char* devId, size_t len) const
+{
+    uint64_t v0 = 0x736f6d6570736575ULL ^ m_key[0], v1 = 0x646f72616e646f6dULL ^ m_key[1];
+    uint64_t v2 = 0x6c7967656e657261ULL ^ m_key[0], v3 = 0x7465646279746573ULL ^ m_key[1];
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(devId);
+    size_t whole = len / 8 * 8;
+    for (size_t at = 0; at < whole; at += 8) {
+        uint64_t m = 0;
+        for (int k = 7; k >= 0; --k)
+            m = (m << 8) | p[at + static_cast<size_t>(k)];
+        v3 ^= m;
+        SipRound(v0, v1, v2, v3);
+        SipRound(v0, v1, v2, v3);
+        v0 ^= m;
+    }
+    uint64_t last = static_cast<uint64_t>(len & 0xFF) << 56;
+    for (size_t k = 0; k < len - whole; ++k)
+        last |= static_cast<uint64_t>(p[whole + k]) << (8 * k);
+    v3 ^= last;
+    SipRound(v0, v1, v2, v3);
+    SipRound(v0, v1, v2, v3);
+    v0 ^= last;
+    v2 ^= 0xFF;
+    for (int r = 0; r < 4; ++r)
+        SipRound(v0, v1, v2, v3);
+    return v0 ^ v1 ^ v2 ^ v3;
 }
 
 long CUserTable::FindFlag(int32_t flag) const
@@ -55,24 +96,21 @@ long CUserTable::FindFlag(int32_t flag) const
 
 void CUserTable::Add(int32_t flag, int32_t gameId, const std::string& devId, const std::string& name)
 {
-    User u{flag, gameId, AddText(devId.data(), devId.size()), name.empty() ? 0 : AddText(name.data(), name.size())};
+    uint64_t dev = DeviceDigest(devId.data(), devId.size());
+    User u{flag, gameId, static_cast<uint32_t>(dev), static_cast<uint32_t>(dev >> 32),
+           name.empty() ? 0 : AddText(name.data(), name.size())};
     uint32_t index = static_cast<uint32_t>(m_users.size());
     m_users.push_back(u);
     m_byFlag.Insert(FlagHash(flag), index, [&](uint32_t i) { return FlagHash(m_users[i].flag); });
-    m_byDevice.Insert(DeviceHash(gameId, devId.data(), devId.size()), index, [&](uint32_t i) {
-        size_t n;
-        const char* d = Text(m_users[i].dev, &n);
-        return DeviceHash(m_users[i].gameId, d, n);
-    });
+    m_byDevice.Insert(DeviceHash(gameId, dev), index,
+                      [&](uint32_t i) { return DeviceHash(m_users[i].gameId, m_users[i].Dev()); });
 }
 
 int32_t CUserTable::FindDevice(int32_t gameId, const char* devId, size_t len) const
 {
-    long at = m_byDevice.Find(DeviceHash(gameId, devId, len), [&](uint32_t i) {
-        const User& u = m_users[i];
-        size_t n;
-        const char* d = Text(u.dev, &n);
-        return u.gameId == gameId && n == len && memcmp(d, devId, n) == 0;
+    uint64_t dev = DeviceDigest(devId, len);
+    long at = m_byDevice.Find(DeviceHash(gameId, dev), [&](uint32_t i) {
+        return m_users[i].gameId == gameId && m_users[i].Dev() == dev;
     });
     return at < 0 ? 0 : m_users[static_cast<size_t>(at)].flag;
 }
@@ -83,9 +121,7 @@ bool CUserTable::Owns(int32_t flag, int32_t gameId, const char* devId, size_t le
     if (at < 0)
         return false;
     const User& u = m_users[static_cast<size_t>(at)];
-    size_t n;
-    const char* d = Text(u.dev, &n);
-    return u.gameId == gameId && n == len && memcmp(d, devId, n) == 0;
+    return u.gameId == gameId && u.Dev() == DeviceDigest(devId, len);
 }
 
 bool CUserTable::SetName(int32_t flag, const std::string& name)

@@ -1,5 +1,6 @@
-// The players of the local index: flat 16-byte records, device ids and names in one byte
-// arena, and two hash indexes (by flag, by game and device) over the records.
+// The players of the local index: flat 20-byte records holding a keyed 64-bit digest of the
+// device id (the id itself stays in the store), names in one byte arena, and two hash
+// indexes (by flag, by game and device) over the records.
 #ifndef ZOLT_USER_TABLE_H
 #define ZOLT_USER_TABLE_H
 
@@ -35,8 +36,9 @@ private:
     struct User {
         int32_t flag;
         int32_t gameId;
-        uint32_t dev;   // arena offset of the device id
-        uint32_t name;  // arena offset of the name; 0 for none
+        uint32_t devLo, devHi;  // the device digest, in halves so that the record packs in 20 bytes
+        uint32_t name;          // arena offset of the name; 0 for none
+        uint64_t Dev() const { return (static_cast<uint64_t>(devHi) << 32) | devLo; }
     };
     // Arena strings are one length byte and the bytes (device ids and names are short).
     uint32_t AddText(const char* p, size_t len);
@@ -46,14 +48,20 @@ private:
         return m_arena.data() + at + 1;
     }
     long FindFlag(int32_t flag) const;
-    uint32_t DeviceHash(int32_t gameId, const char* devId, size_t len) const;
+    // SipHash-2-4 of the device id under this process's random key: two devices share a
+    // digest with odds of 2^-64, and nobody can choose ids that do without the key.
+    uint64_t DeviceDigest(const char* devId, size_t len) const;
+    static uint32_t DeviceHash(int32_t gameId, uint64_t digest)
+    {
+        return SRV_MixHash(digest ^ (static_cast<uint64_t>(static_cast<uint32_t>(gameId)) * 0x9E3779B97F4A7C15ULL));
+    }
     uint32_t FlagHash(int32_t flag) const { return SRV_MixHash(static_cast<uint32_t>(flag)); }
 
     std::vector<User> m_users;
     std::vector<char> m_arena;
     CIndexHash m_byFlag;
     CIndexHash m_byDevice;
-    uint64_t m_seed;  // per process, so that nobody can choose device ids that collide
+    uint64_t m_key[2];  // per process
 };
 
 #endif
