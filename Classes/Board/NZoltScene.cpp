@@ -85,45 +85,16 @@ void NZoltScene::initGame(bool restart) {
     }
 }
 
-void NZoltScene::fillGrid(BoardGrid& grid) const {
-    grid.reset(m_col, m_row);
-    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
-}
-
 void NZoltScene::initRandomBlock() {
-    BoardGrid grid;
-    fillGrid(grid);
     int c = 0, r = 0;
-    if (!BoardRules_PickFirstCell(grid, &c, &r)) return;
-    BlockSprite* tile = BlockSprite::createRandomNumber(c, r);
-    if (!tile) return;
-    m_pBoardLayer->addChild(tile);
-    m_pCells[c * m_row + r] = tile;
+    if (BoardRules_PickFirstCell(m_grid, &c, &r)) placeSpawnTile(c, r);
 }
 
 void NZoltScene::randomAddBlock(float delay) {
     m_nStepCount += 1;
-    BoardGrid grid;
-    fillGrid(grid);
     int c = 0, r = 0;
-    if (!BoardRules_PickSpawnCell(grid, &c, &r)) {
-        m_bBusy = false;
-        return;
-    }
-    BlockSprite* tile = BlockSprite::createRandomNumber(c, r);
-    if (!tile) {
-        m_bBusy = false;
-        return;
-    }
-    m_pBoardLayer->addChild(tile);
-    tile->setScale(0);
-    m_pCells[c * m_row + r] = tile;
+    if (BoardRules_PickSpawnCell(m_grid, &c, &r)) placeGrowingTile(c, r, delay, 0.1f);
     m_bBusy = false;
-    float full = getBlockSize().width / tile->getContentSize().width;
-    if (delay > 0)
-        tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::ScaleTo::create(0.1f, full)));
-    else
-        tile->runAction(ze::ScaleTo::create(0.1f, full));
 }
 
 bool NZoltScene::onTouchBegan(ze::Touch* touch, ze::Event*) {
@@ -174,9 +145,7 @@ int NZoltScene::moveBlocks(MOVE_DIR dir) {
 }
 
 int NZoltScene::slide(MOVE_DIR dir) {
-    BoardGrid grid;
-    fillGrid(grid);
-    BoardRules_Slide(grid, dir, m_slide);
+    BoardRules_Slide(m_grid, dir, m_slide);
     float full = getBlockSize().width;
     for (const SlideStep& st : m_slide.steps) {
         int from = st.fromC * m_row + st.fromR, to = st.toC * m_row + st.toR;
@@ -184,9 +153,7 @@ int NZoltScene::slide(MOVE_DIR dir) {
         if (!src) continue;
         ze::Vec2 target = getCellPosition(st.toC, st.toR);
         if (!st.merged) {
-            m_pCells[to] = src;
-            m_pCells[from] = nullptr;
-            src->setMyPoint(MatrixPt{st.toC, st.toR});
+            moveCell(MatrixPt{st.fromC, st.fromR}, MatrixPt{st.toC, st.toR});
             // A tile still sliding from the last move is snapped to its old cell first.
             src->stopActionByTag(kMoveTag);
             src->setPosition(getCellPosition(st.fromC, st.fromR));
@@ -195,15 +162,14 @@ int NZoltScene::slide(MOVE_DIR dir) {
             src->runAction(move);
             continue;
         }
+        // The merged tile shows the index the rule gave its cell.
         BlockSprite* dst = m_pCells[to];
-        if (dst) {
-            int index = dst->getMyIdx();
-            if (index > 0) {
-                dst->setScale(0);
-                dst->modifyNumber(index + 1);
-                dst->runAction(ze::ScaleTo::create(0.1f, full / dst->getContentSize().width));
-                checkLevel(index + 1);
-            }
+        int index = m_grid.at(st.toC, st.toR);
+        if (dst && dst->getMyIdx() != index) {
+            dst->setScale(0);
+            dst->modifyNumber(index);
+            dst->runAction(ze::ScaleTo::create(0.1f, full / dst->getContentSize().width));
+            checkLevel(index);
         }
         src->stopActionByTag(kMoveTag);
         src->runAction(ze::Sequence::create(ze::MoveTo::create(0.035f, target),
@@ -233,16 +199,12 @@ void NZoltScene::checkLevel(int index) {
 
 int NZoltScene::getFourSideSameBlockSize(BlockSprite* tile) {
     if (!tile) return 0;
-    BoardGrid grid;
-    fillGrid(grid);
     MatrixPt p = tile->getMyPoint();
-    return BoardRules_EqualNeighbours(grid, p.col, p.row);
+    return BoardRules_EqualNeighbours(m_grid, p.col, p.row);
 }
 
 int NZoltScene::checkGameOverResult() {
-    BoardGrid grid;
-    fillGrid(grid);
-    if (!BoardRules_IsDead(grid)) return 0;
+    if (!BoardRules_IsDead(m_grid)) return 0;
     NZoltUI::checkGameOver();
     return 1;
 }

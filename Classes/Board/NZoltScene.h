@@ -42,7 +42,6 @@ protected:
     NZoltScene() = default;
     ~NZoltScene() override;
     int slide(MOVE_DIR dir);
-    void fillGrid(BoardGrid& grid) const;
     void showHint();
 
     ze::Vec2 m_touchBegan;

@@ -110,6 +110,7 @@ bool NZoltUI::init() {
     m_pBgCells = new (std::nothrow) BlockSprite*[n]();
     if (!m_pCells || !m_pBgCells) return false;
     m_vecParts.assign(size_t(n), "-1");
+    m_grid.reset(m_col, m_row);
 
     char name[64];
     snprintf(name, sizeof name, "%s.data", safeText(CurGameSet.gameKey));
@@ -427,11 +428,47 @@ void NZoltUI::playSound(const char* file, bool stopOthers) {
 }
 
 void NZoltUI::clearCells() {
+    m_grid.reset(m_col, m_row);
     if (!m_pCells) return;
     for (int i = 0; i < m_col * m_row; ++i) {
         if (m_pCells[i]) m_pCells[i]->removeFromParent();
         m_pCells[i] = nullptr;
     }
+}
+
+BlockSprite* NZoltUI::placeTile(int c, int r, int index) {
+    if (!m_pCells || !m_grid.inside(c, r)) return nullptr;
+    BlockSprite* tile = BlockSprite::createNumber(index, c, r, true);
+    if (!tile) return nullptr;
+    m_pBoardLayer->addChild(tile);
+    m_pCells[c * m_row + r] = tile;
+    m_grid.at(c, r) = tile->getMyIdx();
+    return tile;
+}
+
+BlockSprite* NZoltUI::placeSpawnTile(int c, int r) {
+    return placeTile(c, r, BoardRules_DrawSpawnIndex(CurGameSet.gameId, CurGameSet.zeroTiles, BlockSprite::randNumberList));
+}
+
+BlockSprite* NZoltUI::placeGrowingTile(int c, int r, float delay, float grow) {
+    BlockSprite* tile = placeSpawnTile(c, r);
+    if (!tile) return nullptr;
+    float full = getBlockSize().width / tile->getContentSize().width;
+    tile->setScale(0);
+    if (delay > 0)
+        tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::ScaleTo::create(grow, full)));
+    else
+        tile->runAction(ze::ScaleTo::create(grow, full));
+    return tile;
+}
+
+BlockSprite* NZoltUI::moveCell(MatrixPt from, MatrixPt to) {
+    BlockSprite*& src = m_pCells[from.col * m_row + from.row];
+    BlockSprite* tile = src;
+    src = nullptr;
+    m_pCells[to.col * m_row + to.row] = tile;
+    if (tile) tile->setMyPoint(to);
+    return tile;
 }
 
 // ---- guide -------------------------------------------------------------------------------------
@@ -453,10 +490,8 @@ void NZoltUI::guideCallBack() { VelmoraAd::showBanner(1); }
 // ---- saved game --------------------------------------------------------------------------------
 
 std::string NZoltUI::buildBoardText() {
-    BoardGrid grid(m_col, m_row);
-    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
-    for (int i = 0; i < m_col * m_row; ++i) m_vecParts[size_t(i)] = std::to_string(grid.cells[size_t(i)]);
-    return BoardRules_ToText(grid);
+    for (int i = 0; i < m_col * m_row; ++i) m_vecParts[size_t(i)] = std::to_string(m_grid.cells[size_t(i)]);
+    return BoardRules_ToText(m_grid);
 }
 
 void NZoltUI::saveGame() {
@@ -555,8 +590,9 @@ void NZoltUI::readGameData() {
 
 void NZoltUI::initMap(const std::string& text) {
     if (text.empty()) return;
-    BoardGrid grid(m_col, m_row);
+    BoardGrid& grid = m_grid;
     std::vector<std::string> parts;
+    grid.reset(m_col, m_row);
     BoardRules_FromText(text, grid, parts);
     for (int c = 0; c < m_col; ++c) {
         for (int r = 0; r < m_row; ++r) {
@@ -644,7 +680,7 @@ void NZoltUI::doHalfBlock() {
     // the position the undo puts back.
     if (m_nGameState != ZOLT_STATE_PLAYING || !m_bTouchEnable) return;
     bool any = false;
-    for (int i = 0; i < m_col * m_row && !any; ++i) any = m_pCells[i] && m_pCells[i]->getMyIdx() > 1;
+    for (int v : m_grid.cells) any = any || v > 1;
     if (!any) {
         velmora::common::showToast(Ln_CantUseHalf);
         return;
@@ -667,6 +703,8 @@ void NZoltUI::halfBlcok(BlockSprite* tile) {
     if (tile && tile->getMyIdx() > 1) {
         tile->setScale(0);
         tile->modifyNumber(tile->getMyIdx() - 1);
+        MatrixPt p = tile->getMyPoint();
+        if (m_grid.inside(p.col, p.row)) m_grid.at(p.col, p.row) = tile->getMyIdx();
         tile->runAction(ze::ScaleTo::create(0.03f, getBlockSize().width / tile->getContentSize().width));
         playSound(SOUND_MERGE, false);
         saveGame();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Board/BlockSprite.h"
+#include "Board/Rules/BoardRules.h"
 #include "core/ClippingNode.h"
 #include "core/Event.h"
 #include "core/Scene.h"
@@ -105,6 +106,9 @@ public:
     const std::string& getPositionText() const { return m_strPosition; }
     const std::string& getPrePositionText() const { return m_strPositionPre; }
     BlockSprite* getCell(int col, int row) const;
+    // The board's model: the value index of every cell (-1 empty). Moves change it through the
+    // mode's rule function; the tiles in the cell array show it.
+    const BoardGrid& getGrid() const { return m_grid; }
     BlockSprite* getBgCell(int col, int row) const;
     ze::Node* getBoardLayer() const { return m_pBoardLayer; }
     ze::ClippingNode* getHalfOverlay() const { return m_pHalfOverlay; }
@@ -134,8 +138,18 @@ protected:
     // Spends the item's current price; false (after the toast and the gold offer) when short.
     bool purchase(const char* itemKey, int price, int* bought, const char* settingsKey);
     void hideHalfOverlay();
-    // Empties the cell array, removing every tile from the board.
+    // Empties the cell array and the model, removing every tile from the board.
     void clearCells();
+    // A new tile of value index `index` at (c, r): on the board layer, in the cell array and in the
+    // model. Null (model unchanged) when the tile cannot be made.
+    BlockSprite* placeTile(int c, int r, int index);
+    // The same with a value drawn for the current mode.
+    BlockSprite* placeSpawnTile(int c, int r);
+    // The new tile of a move: placed at scale 0, growing to the size of its neighbours after
+    // `delay`, in `grow` seconds.
+    BlockSprite* placeGrowingTile(int c, int r, float delay, float grow);
+    // Moves the tile of cell `from` into cell `to` of the cell array (the model is the rule's).
+    BlockSprite* moveCell(MatrixPt from, MatrixPt to);
     std::string buildBoardText();
     // Plays a sound effect when the sound switch is on.
     void playSound(const char* file, bool stopOthers);
@@ -144,6 +158,7 @@ protected:
     ze::Settings* m_pSettings = nullptr;
     int m_nGameState = ZOLT_STATE_CREATED;
     bool m_bTouchEnable = false;
+    BoardGrid m_grid;
     BlockSprite** m_pCells = nullptr;
     BlockSprite** m_pBgCells = nullptr;
     std::vector<std::string> m_vecParts;

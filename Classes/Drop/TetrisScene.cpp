@@ -117,13 +117,6 @@ void TetrisScene::setCell(int col, int row, BlockSprite* tile) {
     m_pBoard[col * m_row + row] = tile;
 }
 
-BoardGrid TetrisScene::boardGrid() const {
-    BoardGrid g(m_col, m_row);
-    for (int i = 0; i < m_col * m_row; ++i)
-        if (m_pBoard && m_pBoard[i]) g.cells[size_t(i)] = m_pBoard[i]->getMyIdx();
-    return g;
-}
-
 // ---- creation and lifecycle --------------------------------------------------------------------
 
 static void installDropGeometry() {
@@ -139,6 +132,7 @@ bool TetrisScene::init() {
     int n = m_col * m_row;
     m_pBoard = new (std::nothrow) BlockSprite*[n]();
     if (!m_pBoard) return false;
+    m_grid.reset(m_col, m_row);
     m_vecSaveItems.assign(size_t(n), "-1");
     m_pFile = new (std::nothrow) CFileRD(kDataFile);
     installDropGeometry();
@@ -448,8 +442,7 @@ void TetrisScene::initGame(bool restart) {
     m_bTouchEnable = true;
     m_bMoving = false;
     m_fFallInterval = 0.6f;
-    m_changed.clear();
-    m_nChangedCursor = 0;
+    m_chain = DropChain();
     m_strPosition.clear();
     m_strPositionPre.clear();
 
@@ -482,8 +475,9 @@ void TetrisScene::initGame(bool restart) {
 
 void TetrisScene::initMap(const std::string& text) {
     if (text.empty()) return;
-    BoardGrid grid(m_col, m_row);
+    BoardGrid& grid = m_grid;
     std::vector<std::string> parts;
+    grid.reset(m_col, m_row);
     BoardRules_FromText(text, grid, parts);
     for (int x = 0; x < m_col; ++x) {
         for (int y = 0; y < m_row; ++y) {
@@ -505,6 +499,7 @@ void TetrisScene::initMap(const std::string& text) {
 }
 
 void TetrisScene::removeAllBlocks() {
+    m_grid.reset(m_col, m_row);
     for (int i = 0; m_pBoard && i < m_col * m_row; ++i) {
         if (m_pBoard[i]) {
             if (m_pBoard[i] == m_curBlock) m_curBlock = nullptr;
@@ -555,7 +550,7 @@ void TetrisScene::fallCurBlock() {
         target = MatrixPt{DROP_ENTRY_COL, DROP_ENTRY_ROW};
         // Only a game resumed from a save taken with the entry cell filled gets here: the block has
         // nowhere to go, so the game ends instead of recording it outside the board.
-        if (getCell(target.col, target.row)) {
+        if (m_grid.at(target.col, target.row) >= 0) {
             checkGameOver();
             return;
         }
@@ -567,7 +562,7 @@ void TetrisScene::fallCurBlock() {
             return;
         }
         target = MatrixPt{p.col, p.row - 1};
-        if (getCell(target.col, target.row)) {
+        if (m_grid.at(target.col, target.row) >= 0) {
             checkFallBottomCurBlock(true);
             return;
         }
@@ -591,16 +586,17 @@ void TetrisScene::checkFallBottomCurBlock(bool sound) {
     ze::log("costtime2=%f", double(m_fGameClock));
     if (m_curBlock && curBlockOnBoard()) {
         MatrixPt p = m_curBlock->getMyPoint();
-        if (p.row == 0 || getCell(p.col, p.row - 1)) {
+        if (DropRules_Rests(m_grid, p.col, p.row)) {
             setCell(p.col, p.row, m_curBlock);
+            m_grid.at(p.col, p.row) = m_curBlock->getMyIdx();
             m_curBlock->setMyCanMove(false);
             m_bTouchEnable = false;
-            m_changed.assign(1, p);
-            m_nChangedCursor = 0;
             if (sound) playSound(SOUND_MOVE);
             m_bDragLock = false;
             m_bMoving = false;
-            checkCombineFall();
+            // The model takes the whole chain now; the blocks show it step by step.
+            m_chain = DropRules_Resolve(m_grid, {p});
+            playChain(0, 0);
             return;
         }
     }
@@ -608,49 +604,54 @@ void TetrisScene::checkFallBottomCurBlock(bool sound) {
     m_bMoving = false;
 }
 
-void TetrisScene::checkCombineFall() {
-    if (m_changed.empty()) return;
-    m_nChangedCursor = 0;
-    checkCombine(m_changed[0]);
-}
-
-void TetrisScene::checkCombine(MatrixPt cell) {
-    BlockSprite* tile = getCell(cell.col, cell.row);
-    std::vector<BlockSprite*> equal = getFourSideSameBlock(tile);
-    if (equal.empty()) {
-        m_nChangedCursor += 1;
-        if (m_nChangedCursor >= m_changed.size())
-            checkFall();
-        else
-            checkCombine(m_changed[m_nChangedCursor]);
+void TetrisScene::playChain(size_t combine, int round) {
+    if (combine < m_chain.combines.size() && m_chain.combines[combine].round == round) {
+        const DropCombine& k = m_chain.combines[combine];
+        BlockSprite* tile = getCell(k.col, k.row);
+        if (!tile) return;
+        ze::Vec2 to = tile->getPosition();
+        for (const MatrixPt& q : k.joined) {
+            BlockSprite* n = getCell(q.col, q.row);
+            if (!n) continue;
+            if (n == m_curBlock) m_curBlock = nullptr;
+            setCell(q.col, q.row, nullptr);
+            n->stopAllActions();
+            n->runAction(ze::Sequence::create(ze::MoveTo::create(0.1f, to), ze::CallFunc::create([this, n]() { clearUpCallBack(n); })));
+            playSound(SOUND_MERGE);
+        }
+        tile->runAction(ze::Sequence::create(ze::DelayTime::create(0.1f), ze::CallFunc::create([this, tile, combine, round]() {
+                                                 afterCombine(tile, m_chain.combines[combine]);
+                                                 playChain(combine + 1, round);
+                                             })));
         return;
     }
-    ze::Vec2 to = tile->getPosition();
-    for (BlockSprite* n : equal) {
-        if (n == m_curBlock) m_curBlock = nullptr;
-        MatrixPt q = n->getMyPoint();
-        setCell(q.col, q.row, nullptr);
-        n->stopAllActions();
-        n->runAction(ze::Sequence::create(ze::MoveTo::create(0.1f, to), ze::CallFunc::create([this, n]() { clearUpCallBack(n); })));
-        playSound(SOUND_MERGE);
+    bool fell = false;
+    for (const DropFall& f : m_chain.falls) {
+        if (f.round != round) continue;
+        BlockSprite* tile = getCell(f.col, f.fromRow);
+        if (!tile) continue;
+        setCell(f.col, f.fromRow, nullptr);
+        setCell(f.col, f.toRow, tile);
+        tile->setMyPoint(MatrixPt{f.col, f.toRow});
+        tile->stopAllActions();
+        tile->runAction(ze::MoveTo::create(0.1f, getCellPosition(f.col, f.toRow)));
+        fell = true;
     }
-    int k = int(equal.size());
-    tile->runAction(ze::Sequence::create(ze::DelayTime::create(0.1f),
-                                         ze::CallFunc::create([this, tile, k]() { afterCombine(tile, k); })));
+    if (!fell) {
+        m_bTouchEnable = true;
+        if (checkGameOver() == 0) randomAddBlock();
+        return;
+    }
+    ze::Action* next = ze::Sequence::create(ze::DelayTime::create(0.11f), ze::CallFunc::create([this, combine, round]() {
+                                                playChain(combine, round + 1);
+                                            }));
+    next->setTag(kChainTag);
+    runAction(next);
 }
 
-std::vector<BlockSprite*> TetrisScene::getFourSideSameBlock(BlockSprite* tile) {
-    std::vector<BlockSprite*> out;
-    if (!tile) return out;
-    MatrixPt p = tile->getMyPoint();
-    for (const MatrixPt& q : DropRules_EqualNeighbours(boardGrid(), p.col, p.row))
-        if (BlockSprite* n = getCell(q.col, q.row)) out.push_back(n);
-    return out;
-}
-
-void TetrisScene::afterCombine(BlockSprite* tile, int count) {
-    tile->addNumber(count);
-    int gain = NUMBER_VALS[tile->getMyIdx()];
+void TetrisScene::afterCombine(BlockSprite* tile, const DropCombine& combine) {
+    tile->modifyNumber(combine.newIndex);
+    int gain = combine.gain;
     addTotalScore(gain);
     ze::Label* label = createScoreLabel(m_pRoot, tile->getPosition(), formatInt("%d", gain));
     ze::Vec2 target = tile->getPosition();
@@ -663,32 +664,6 @@ void TetrisScene::afterCombine(BlockSprite* tile, int count) {
                                                   clearUpCallBack(label);
                                                   updateScoreShow();
                                               })));
-    checkCombine(tile->getMyPoint());
-}
-
-void TetrisScene::checkFall() {
-    m_changed.clear();
-    m_nChangedCursor = 0;
-    BoardGrid grid = boardGrid();
-    std::vector<DropFall> falls = DropRules_Settle(grid);
-    for (const DropFall& f : falls) {
-        BlockSprite* tile = getCell(f.col, f.fromRow);
-        if (!tile) continue;
-        setCell(f.col, f.fromRow, nullptr);
-        setCell(f.col, f.toRow, tile);
-        tile->setMyPoint(MatrixPt{f.col, f.toRow});
-        tile->stopAllActions();
-        tile->runAction(ze::MoveTo::create(0.1f, getCellPosition(f.col, f.toRow)));
-        m_changed.push_back(MatrixPt{f.col, f.toRow});
-    }
-    if (m_changed.empty()) {
-        m_bTouchEnable = true;
-        if (checkGameOver() == 0) randomAddBlock();
-        return;
-    }
-    ze::Action* next = ze::Sequence::create(ze::DelayTime::create(0.11f), ze::CallFunc::create([this]() { checkCombineFall(); }));
-    next->setTag(kChainTag);
-    runAction(next);
 }
 
 void TetrisScene::randomAddBlock() {
@@ -725,7 +700,7 @@ void TetrisScene::addTotalScore(int gain) {
 }
 
 int TetrisScene::checkGameOver() {
-    if (!getCell(DROP_ENTRY_COL, DROP_ENTRY_ROW)) return 0;
+    if (m_grid.at(DROP_ENTRY_COL, DROP_ENTRY_ROW) < 0) return 0;
     m_nGameState = TETRIS_STATE_OVER;
     Stat_GameOverTimes(kModeKey);
     saveGame();
@@ -852,9 +827,8 @@ void TetrisScene::saveGame() {
         m_strPosition.clear();
         m_strPositionPre.clear();
     } else {
-        BoardGrid grid = boardGrid();
-        for (size_t i = 0; i < grid.cells.size(); ++i) m_vecSaveItems[i] = std::to_string(grid.cells[i]);
-        m_strPosition = BoardRules_ToText(grid);
+        for (size_t i = 0; i < m_grid.cells.size(); ++i) m_vecSaveItems[i] = std::to_string(m_grid.cells[i]);
+        m_strPosition = BoardRules_ToText(m_grid);
     }
     writeGameData();
 }

@@ -3,6 +3,7 @@
 // into the holes and combine again. The screen from "TetrisLayer.json", the pause panel, the
 // pause-time item and the saved game (tetris.data).
 #pragma once
+#include "Drop/Rules/DropRules.h"
 #include <string>
 #include <vector>
 
@@ -75,11 +76,10 @@ public:
     // Rules.
     void fallCurBlock();
     void checkFallBottomCurBlock(bool sound);
-    void checkCombineFall();
-    void checkCombine(MatrixPt cell);
-    std::vector<BlockSprite*> getFourSideSameBlock(BlockSprite* tile);
-    void afterCombine(BlockSprite* tile, int count);
-    void checkFall();
+    // Replays the landing's chain from the rules: combination `combine` onwards within `round`,
+    // then that round's falls, then the next round; deals the next block when it is over.
+    void playChain(size_t combine, int round);
+    void afterCombine(BlockSprite* tile, const DropCombine& combine);
     void randomAddBlock();
     void checkFallSpeed();
     void addTotalScore(int gain);
@@ -125,8 +125,8 @@ public:
     ze::ui::Widget* getPausePanel() const { return m_pPausePanel; }
     GameItemUI* getItemUI() const { return m_pItemUI; }
     ze::Node* getGuideOverlay() const { return m_pGuide; }
-    // The board as a grid of value indexes (landed blocks only).
-    BoardGrid boardGrid() const;
+    // The board's model: value index per cell, landed blocks only.
+    const BoardGrid& boardGrid() const { return m_grid; }
 
     // Writes the pending save of the screen now (process exit).
     static void flushActiveSave();
@@ -149,8 +149,8 @@ protected:
     int m_nGameState = TETRIS_STATE_CREATED;
     bool m_bTouchEnable = false;
     BlockSprite** m_pBoard = nullptr;
-    std::vector<MatrixPt> m_changed;
-    size_t m_nChangedCursor = 0;
+    BoardGrid m_grid;
+    DropChain m_chain;  // the chain set off by the last landing, being replayed
     float m_fGameClock = 0;
     float m_fLastFallTime = 0;
     float m_fFallInterval = 0.6f;

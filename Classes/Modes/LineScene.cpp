@@ -50,11 +50,6 @@ void LineScene::goHomeCallback(ze::Ref* sender, TouchType type) {
     if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
-void LineScene::fillGrid(BoardGrid& grid) const {
-    grid.reset(m_col, m_row);
-    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
-}
-
 void LineScene::dropPendingRelease() {
     stopActionByTag(kRefillTag);
     for (BlockSprite* t : m_vecSwallowed) t->removeFromParent();
@@ -104,30 +99,15 @@ ze::Vec2 LineScene::previewPosition() const {
 
 void LineScene::initRandomBlock() {
     for (int c = 0; c < m_col; ++c)
-        for (int r = 0; r < m_row; ++r) {
-            int i = c * m_row + r;
-            if (m_pCells[i]) continue;
-            BlockSprite* tile = BlockSprite::createRandomNumber(c, r);
-            if (!tile) continue;
-            m_pBoardLayer->addChild(tile);
-            m_pCells[i] = tile;
-        }
+        for (int r = 0; r < m_row; ++r)
+            if (m_grid.at(c, r) < 0) placeSpawnTile(c, r);
 }
 
 void LineScene::randomAddBlock(float delay) {
     m_nStepCount += 1;
     for (int c = 0; c < m_col; ++c)
-        for (int r = 0; r < m_row; ++r) {
-            int i = c * m_row + r;
-            if (m_pCells[i]) continue;
-            BlockSprite* tile = BlockSprite::createRandomNumber(c, r);
-            if (!tile) continue;
-            float full = getBlockSize().width / tile->getContentSize().width;
-            m_pBoardLayer->addChild(tile);
-            tile->setScale(0);
-            m_pCells[i] = tile;
-            tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::ScaleTo::create(kHopTime, full)));
-        }
+        for (int r = 0; r < m_row; ++r)
+            if (m_grid.at(c, r) < 0) placeGrowingTile(c, r, delay, kHopTime);
     ze::Action* wait = ze::Sequence::create(ze::DelayTime::create(delay), ze::CallFunc::create([this]() {
                                                 m_bBusy = false;
                                                 checkGameOver();
@@ -138,9 +118,7 @@ void LineScene::randomAddBlock(float delay) {
 }
 
 int LineScene::checkGameOverResult() {
-    BoardGrid grid;
-    fillGrid(grid);
-    if (LineRules_HasMove(grid)) return 0;
+    if (LineRules_HasMove(m_grid)) return 0;
     if (m_pHintText) {
         m_pHintText->setString(Ln_Line_OverHint ? Ln_Line_OverHint : "");
         m_pHintText->setTextColor(ze::Color4B(255, 0, 0, 255));
@@ -181,13 +159,9 @@ void LineScene::onTouchEnded(ze::Touch*, ze::Event*) {
 
 void LineScene::selectedBlock(BlockSprite* tile) {
     if (!tile) return;
-    BoardGrid grid;
-    fillGrid(grid);
-    std::vector<MatrixPt> cells;
-    cells.reserve(m_vecPath.size() + 1);
-    for (BlockSprite* t : m_vecPath) cells.push_back(t->getMyPoint());
+    std::vector<MatrixPt> cells = pathCells();
     MatrixPt p = tile->getMyPoint();
-    switch (LineRules_Offer(grid, cells, p.col, p.row)) {
+    switch (LineRules_Offer(m_grid, cells, p.col, p.row)) {
         case LINE_PATH_IGNORED:
             return;
         case LINE_PATH_STARTED:
@@ -242,10 +216,19 @@ void LineScene::changeBlock(BlockSprite* tile, int base, int count, bool last) {
     playSound(SOUND_MERGE, false);
 }
 
+std::vector<MatrixPt> LineScene::pathCells() const {
+    std::vector<MatrixPt> cells;
+    cells.reserve(m_vecPath.size() + 1);
+    for (BlockSprite* t : m_vecPath) cells.push_back(t->getMyPoint());
+    return cells;
+}
+
 void LineScene::releasePath() {
     int n = int(m_vecPath.size());
     BlockSprite* first = m_vecPath.front();
     int base = first->getMyIdx();
+    // The model takes the whole release at once; the travelling tile shows it hop by hop.
+    LineRules_Merge(m_grid, pathCells());
     first->unselected();
     // Drawn over the tiles it swallows.
     first->setLocalZOrder(101);

@@ -49,7 +49,8 @@ public:
 protected:
     LineScene() = default;
     ~LineScene() override;
-    void fillGrid(BoardGrid& grid) const;
+    // The cells of the path drawn so far, in order.
+    std::vector<MatrixPt> pathCells() const;
     ze::Vec2 previewPosition() const;
     // The preview tile and the hint text for the current path.
     void showPathValue();

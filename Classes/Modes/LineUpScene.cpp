@@ -101,20 +101,8 @@ void LineUpScene::initGame(bool restart) {
     }
 }
 
-void LineUpScene::fillGrid(BoardGrid& grid) const {
-    grid.reset(m_col, m_row);
-    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
-}
-
 void LineUpScene::initRandomBlock() {
-    BoardGrid grid;
-    fillGrid(grid);
-    for (MatrixPt p : LineUpRules_StartCells(grid, 6)) {
-        BlockSprite* tile = BlockSprite::createRandomNumber(p.col, p.row);
-        if (!tile) continue;
-        m_pBoardLayer->addChild(tile);
-        m_pCells[p.col * m_row + p.row] = tile;
-    }
+    for (MatrixPt p : LineUpRules_StartCells(m_grid, 6)) placeSpawnTile(p.col, p.row);
 }
 
 void LineUpScene::randomAddBlock(float delay) {
@@ -128,18 +116,7 @@ void LineUpScene::randomAddBlock(float delay) {
                                        })));
         return;
     }
-    BoardGrid grid;
-    fillGrid(grid);
-    float full = getBlockSize().width;
-    for (MatrixPt p : LineUpRules_SpawnCells(grid, 2)) {
-        BlockSprite* tile = BlockSprite::createRandomNumber(p.col, p.row);
-        if (!tile) continue;
-        m_pBoardLayer->addChild(tile);
-        tile->setScale(0);
-        m_pCells[p.col * m_row + p.row] = tile;
-        tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay),
-                                             ze::ScaleTo::create(0.15f, full / tile->getContentSize().width)));
-    }
+    for (MatrixPt p : LineUpRules_SpawnCells(m_grid, 2)) placeGrowingTile(p.col, p.row, delay, 0.15f);
     runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::CallFunc::create([this, serial]() {
                                        if (serial != m_nSerial) return;
                                        m_bBusy = false;
@@ -149,9 +126,7 @@ void LineUpScene::randomAddBlock(float delay) {
 }
 
 int LineUpScene::checkGameOverResult() {
-    BoardGrid grid;
-    fillGrid(grid);
-    if (!LineUpRules_IsOver(grid)) return 0;
+    if (!LineUpRules_IsOver(m_grid)) return 0;
     if (m_pHintText) {
         m_pHintText->setString(Ln_LineUp_OverHint ? Ln_LineUp_OverHint : "");
         m_pHintText->setTextColor(ze::Color4B(255, 0, 0, 255));
@@ -194,7 +169,7 @@ void LineUpScene::onTouchMoved(ze::Touch* touch, ze::Event*) {
 void LineUpScene::onTouchEnded(ze::Touch*, ze::Event*) {
     size_t n = m_vecPath.size();
     if (n == 1) unselectedBlock();
-    else if (n >= 2) release();
+    else if (n >= 2) releasePath();
     if (m_pPreview) m_pPreview->setVisible(false);
     m_vecPath.clear();
     m_pPathStart = nullptr;
@@ -205,18 +180,16 @@ LineUpPath LineUpScene::pathCells() const {
     LineUpPath path;
     for (size_t i = 0; i < m_vecPath.size(); ++i) {
         path.cells.push_back(m_vecPath[i]->getMyPoint());
-        if (m_vecPath[i]->getMyIdx() >= 0) path.top = int(i);
+        if (m_grid.at(path.cells.back().col, path.cells.back().row) >= 0) path.top = int(i);
     }
     return path;
 }
 
 void LineUpScene::selectedBlock(BlockSprite* s) {
     if (!s) return;
-    BoardGrid grid;
-    fillGrid(grid);
     LineUpPath path = pathCells();
     size_t before = path.size();
-    LineUpOffer offer = LineUpRules_Offer(grid, path, s->getMyPoint());
+    LineUpOffer offer = LineUpRules_Offer(m_grid, path, s->getMyPoint());
     if (offer == LINEUP_APPENDED && path.size() > before) {
         m_vecPath.push_back(s);
         s->selected();
@@ -251,16 +224,14 @@ void LineUpScene::clearPath() {
     m_pChainTop = nullptr;
 }
 
-void LineUpScene::release() {
+void LineUpScene::releasePath() {
     removePrompt();
     BlockSprite* f = m_vecPath.front();
     f->unselected();
     bool plainMove = m_pChainTop == m_pPathStart;
 
-    BoardGrid grid;
-    fillGrid(grid);
     LineUpPath path = pathCells();
-    LineUpRelease rel = LineUpRules_Release(grid, path);
+    LineUpRelease rel = LineUpRules_Release(m_grid, path);
     size_t n = m_vecPath.size();
     int serial = m_nSerial;
     int finalIdx = rel.finalIdx;
@@ -344,12 +315,7 @@ void LineUpScene::addPrompt(MatrixPt centre, float cellsWide, float cellsHigh, M
 void LineUpScene::showGuideGame(int step) {
     if (step == 0) {
         const int tiles[2][3] = {{1, 1, 2}, {2, 3, 2}};  // value index, column, row
-        for (const auto& t : tiles) {
-            BlockSprite* tile = BlockSprite::createNumber(t[0], t[1], t[2], true);
-            if (!tile) continue;
-            m_pBoardLayer->addChild(tile);
-            m_pCells[t[1] * m_row + t[2]] = tile;
-        }
+        for (const auto& t : tiles) placeTile(t[1], t[2], t[0]);
         addPrompt(MatrixPt{2, 2}, 3, 1, MatrixPt{2, 2}, MatrixPt{1, 2}, MatrixPt{3, 2});
     } else if (step == 1) {
         addPrompt(MatrixPt{3, 3}, 1, 3, MatrixPt{4, 2}, MatrixPt{3, 2}, MatrixPt{3, 4});

@@ -51,7 +51,6 @@ public:
 protected:
     LineUpScene() = default;
     ~LineUpScene() override;
-    void fillGrid(BoardGrid& grid) const;
     // The path as cells, its chain top found again.
     LineUpPath pathCells() const;
     // Removes the highlights and forgets the path.
@@ -60,7 +59,8 @@ protected:
     void showPreview();
     // The prompt of a tutorial step: window centre and size in cells, tip cell, finger's run.
     void addPrompt(MatrixPt centre, float cellsWide, float cellsHigh, MatrixPt tip, MatrixPt from, MatrixPt to);
-    void release();
+    // The release of a path of two or more cells: the rule's hops replayed on the tiles.
+    void releasePath();
 
     std::vector<BlockSprite*> m_vecPath;
     BlockSprite* m_pPathStart = nullptr;

@@ -66,11 +66,6 @@ std::vector<BlockSprite*>* MergeScene::list(int dir) {
     }
 }
 
-void MergeScene::fillGrid(BoardGrid& grid) const {
-    grid.reset(m_col, m_row);
-    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
-}
-
 void MergeScene::showHint() {
     if (!m_pHintText) return;
     if (m_nTargetIdx > MAX_VALUE_INDEX || m_nTargetIdx < 0) {
@@ -99,32 +94,24 @@ void MergeScene::initGame(bool restart) {
 void MergeScene::initRandomBlock() {
     const int cells = m_col * m_row;
     for (int n = 0; n < 5; ++n) {
-        int taken = 0;
-        for (int i = 0; i < cells; ++i) taken += m_pCells[i] != nullptr;
-        if (taken >= cells) return;  // a board smaller than five cells is simply full
+        if (m_grid.emptyCount() == 0) return;  // a board smaller than five cells is simply full
         unsigned i = PUB_GetRandWithRange(0, unsigned(cells - 1));
-        while (m_pCells[i]) i = PUB_GetRandWithRange(0, unsigned(cells - 1));
+        while (m_grid.cells[i] >= 0) i = PUB_GetRandWithRange(0, unsigned(cells - 1));
         int c = int(i) / m_row, r = int(i) % m_row;
-        BlockSprite* tile = n < 2 ? BlockSprite::createNumber(1, c, r, true) : BlockSprite::createRandomNumber(c, r);
-        if (!tile) continue;
-        m_pBoardLayer->addChild(tile);
-        m_pCells[i] = tile;
+        if (n < 2) placeTile(c, r, 1);
+        else placeSpawnTile(c, r);
     }
 }
 
 void MergeScene::randomAddBlock(float delay) {
     m_nStepCount += 1;
-    BoardGrid grid;
-    fillGrid(grid);
     int c = 0, r = 0;
-    BlockSprite* tile = BoardRules_PickSpawnCell(grid, &c, &r) ? BlockSprite::createRandomNumber(c, r) : nullptr;
+    BlockSprite* tile = BoardRules_PickSpawnCell(m_grid, &c, &r) ? placeSpawnTile(c, r) : nullptr;
     if (!tile) {
         m_bBusy = false;
         return;
     }
-    m_pBoardLayer->addChild(tile);
     tile->setScale(0);
-    m_pCells[c * m_row + r] = tile;
     float full = getBlockSize().width / tile->getContentSize().width;
     if (delay > 0) {
         tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::ScaleTo::create(kScaleIn, full),
@@ -138,7 +125,7 @@ void MergeScene::randomAddBlock(float delay) {
 bool MergeScene::onTouchBegan(ze::Touch* touch, ze::Event*) {
     if (!m_bTouchEnable || m_nGameState != ZOLT_STATE_PLAYING || m_bBusy) return false;
     MatrixPt pt = getPosPtByPoint(touch->getLocation());
-    if (pt.col < 0 || pt.row < 0 || m_pCells[pt.col * m_row + pt.row]) return false;
+    if (pt.col < 0 || pt.row < 0 || m_grid.at(pt.col, pt.row) >= 0) return false;
     m_centerPos = pt;
     searchFourDirBlockList(pt);
     if (m_listLeft.empty() && m_listUp.empty() && m_listRight.empty() && m_listDown.empty()) return false;
@@ -153,10 +140,8 @@ void MergeScene::onTouchMoved(ze::Touch*, ze::Event*) {}
 void MergeScene::onTouchEnded(ze::Touch*, ze::Event*) {}
 
 void MergeScene::searchFourDirBlockList(MatrixPt pt) {
-    BoardGrid grid;
-    fillGrid(grid);
     MergeLines lines;
-    MergeRules_Search(grid, pt.col, pt.row, lines);
+    MergeRules_Search(m_grid, pt.col, pt.row, lines);
     for (int d = 0; d < 4; ++d) {
         std::vector<BlockSprite*>& l = *list(d);
         l.clear();
@@ -164,31 +149,10 @@ void MergeScene::searchFourDirBlockList(MatrixPt pt) {
     }
 }
 
-BlockSprite* MergeScene::getCenterBlock() {
-    int nearest[4], dist[4];
-    for (int d = 0; d < 4; ++d) {
-        const std::vector<BlockSprite*>& l = *list(d);
-        nearest[d] = l.empty() ? -1 : l.back()->getMyIdx();
-        dist[d] = 0;
-        if (l.empty()) continue;
-        MatrixPt p = l.back()->getMyPoint();
-        dist[d] = std::abs(p.col - m_centerPos.col) + std::abs(p.row - m_centerPos.row);
-    }
-    int dir = MergeRules_PickCentre(nearest, dist);
-    return dir < 0 ? nullptr : list(dir)->back();
-}
-
-int MergeScene::doMergeFourSideBlocks(BlockSprite* centre) {
-    if (!centre) return 0;
-    int centreDir = -1;
-    std::vector<int> values[4];
-    for (int d = 0; d < 4; ++d) {
-        for (BlockSprite* t : *list(d)) values[d].push_back(t->getMyIdx());
-        if (!list(d)->empty() && list(d)->back() == centre) centreDir = d;
-    }
-    if (centreDir < 0) return 0;
-    std::vector<MergeWave> waves = MergeRules_Chain(values, centreDir);
-
+int MergeScene::doMergeFourSideBlocks(const MergeOutcome& out) {
+    BlockSprite* centre = list(out.centreDir)->back();
+    const int centreDir = out.centreDir;
+    const std::vector<MergeWave>& waves = out.waves;
     const ze::Vec2 target = getCellPosition(m_centerPos.col, m_centerPos.row);
     const int centreCell = m_centerPos.col * m_row + m_centerPos.row;
 
@@ -255,13 +219,15 @@ void MergeScene::doMoveBlocks(BlockSprite*, std::vector<BlockSprite*>& tiles, fl
 }
 
 void MergeScene::checkMergeFourSideBlocks() {
-    BlockSprite* centre = getCenterBlock();
-    if (!centre) {
+    // The tile lists were read from the model before the rule changes it.
+    MergeOutcome out;
+    if (!MergeRules_Apply(m_grid, m_centerPos.col, m_centerPos.row, out) || list(out.centreDir)->empty()) {
         m_bBusy = false;
         return;
     }
+    BlockSprite* centre = list(out.centreDir)->back();
     ze::log("m_centerPos=%d,%d", m_centerPos.col, m_centerPos.row);
-    int n = doMergeFourSideBlocks(centre);
+    int n = doMergeFourSideBlocks(out);
     doMoveFourSideBlocks(centre, float(n) * kWaveStep);
     for (int d = 0; d < 4; ++d) list(d)->clear();
     playSound(n >= 1 ? SOUND_MERGE : SOUND_MOVE, false);
@@ -272,8 +238,7 @@ void MergeScene::checkMergeFourSideBlocks() {
 }
 
 int MergeScene::checkGameOverResult() {
-    for (int i = 0; i < m_col * m_row; ++i)
-        if (!m_pCells[i]) return 0;
+    if (m_grid.emptyCount() > 0) return 0;
     NZoltUI::checkGameOver();
     return 1;
 }

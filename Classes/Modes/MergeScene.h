@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Board/NZoltUI.h"
+#include "Modes/Rules/MergeRules.h"
 #include "Board/Rules/BoardRules.h"
 
 class MergeScene : public NZoltUI {
@@ -30,12 +31,11 @@ public:
     virtual int checkGameOverResult();
     void checkGameOver() override { checkGameOverResult(); }
 
-    // Fills the four lists of the touched cell, far edge first.
+    // Fills the four lists of the touched cell from the model, far edge first.
     void searchFourDirBlockList(MatrixPt pt);
-    // The tile that flies in first, or null when the four lists are empty.
-    BlockSprite* getCenterBlock();
-    // Flies the equal nearest tiles into the touched cell wave by wave; returns the waves that merged.
-    int doMergeFourSideBlocks(BlockSprite* centre);
+    // Replays the rule's waves: the centre and the equal nearest tiles fly into the touched cell
+    // wave by wave; returns the waves that merged.
+    int doMergeFourSideBlocks(const MergeOutcome& out);
     // Closes the four lines up against the touched cell after the delay.
     void doMoveFourSideBlocks(BlockSprite* centre, float delay);
     // dir: 0 left, 1 up, 2 right, 3 down.
@@ -51,7 +51,6 @@ public:
 protected:
     MergeScene() = default;
     ~MergeScene() override;
-    void fillGrid(BoardGrid& grid) const;
     void showHint();
     std::vector<BlockSprite*>* list(int dir);
 

@@ -73,31 +73,13 @@ void PopScene::initGame(bool restart) {
     enterPlay();
 }
 
-void PopScene::fillGrid(BoardGrid& grid) const {
-    grid.reset(m_col, m_row);
-    for (int i = 0; i < m_col * m_row; ++i) grid.cells[size_t(i)] = m_pCells[i] ? m_pCells[i]->getMyIdx() : -1;
-}
-
 void PopScene::initRandomBlock() {
-    for (int c = 0; c < m_col; ++c) {
-        for (int r = 0; r < m_row; ++r) {
-            BlockSprite* tile = BlockSprite::createRandomNumber(c, r);
-            if (!tile) continue;
-            m_pBoardLayer->addChild(tile);
-            m_pCells[c * m_row + r] = tile;
-        }
-    }
+    for (int c = 0; c < m_col; ++c)
+        for (int r = 0; r < m_row; ++r) placeSpawnTile(c, r);
 }
 
 void PopScene::refillBoard() {
-    BoardGrid grid;
-    fillGrid(grid);
-    for (const MatrixPt& p : PopRules_EmptyCells(grid)) {
-        BlockSprite* tile = BlockSprite::createRandomNumber(p.col, p.row);
-        if (!tile) continue;
-        m_pBoardLayer->addChild(tile);
-        m_pCells[p.col * m_row + p.row] = tile;
-    }
+    for (const MatrixPt& p : PopRules_EmptyCells(m_grid)) placeSpawnTile(p.col, p.row);
     playSound(SOUND_MERGE, false);
 }
 
@@ -112,9 +94,7 @@ void PopScene::randomAddBlock(float delay) {
 }
 
 int PopScene::checkGameOverResult() {
-    BoardGrid grid;
-    fillGrid(grid);
-    if (PopRules_HasMove(grid)) return 0;
+    if (PopRules_HasMove(m_grid)) return 0;
     if (m_pHintText) {
         m_pHintText->setString(Ln_Pop_OverHint ? Ln_Pop_OverHint : "");
         m_pHintText->setTextColor(ze::Color4B(255, 0, 0, 255));
@@ -135,20 +115,22 @@ bool PopScene::onTouchBegan(ze::Touch* touch, ze::Event*) {
 
     removeGuidePrompt();
     m_bBusy = true;
-    int n = checkSameBlocks(tile);
+    std::vector<MatrixPt> group = PopRules_FindGroup(m_grid, pt.col, pt.row);
+    int n = highlightGroup(group);
     if (n < 2) {
         m_bBusy = false;
         return true;
     }
-    int v = NUMBER_VALS[tile->getMyIdx()];
+    int v = NUMBER_VALS[m_grid.at(pt.col, pt.row)];
+    PopMerge merge = PopRules_Merge(m_grid, group);
     if (m_pHintText) {
         char buf[256];
         snprintf(buf, sizeof buf, Ln_Pop_ScoreHint ? Ln_Pop_ScoreHint : "%i %iX%i", n, n, v);
         m_pHintText->setString(buf);
         m_pHintText->setVisible(true);
     }
-    addTotalScore(n * v);
-    mergeSameBlocks(tile);
+    addTotalScore(merge.points);
+    mergeSameBlocks(tile, merge.newIndex);
     fallBlocks(0.2f);
     randomAddBlock(0.2f);
     return true;
@@ -160,29 +142,15 @@ void PopScene::onTouchEnded(ze::Touch*, ze::Event*) {}
 
 // ---- groups, merge and fall --------------------------------------------------------------------
 
-std::vector<BlockSprite*> PopScene::checkFourSideBlocks(BlockSprite* tile) {
-    std::vector<BlockSprite*> out;
-    if (!tile) return out;
-    BoardGrid grid;
-    fillGrid(grid);
-    MatrixPt p = tile->getMyPoint();
-    for (const MatrixPt& n : PopRules_EqualNeighbours(grid, p.col, p.row)) out.push_back(getCell(n.col, n.row));
-    return out;
-}
-
-int PopScene::checkSameBlocks(BlockSprite* tile) {
+int PopScene::highlightGroup(const std::vector<MatrixPt>& group) {
     m_vecGroup.clear();
-    if (!tile) return 0;
-    BoardGrid grid;
-    fillGrid(grid);
-    MatrixPt p = tile->getMyPoint();
-    for (const MatrixPt& c : PopRules_FindGroup(grid, p.col, p.row)) m_vecGroup.push_back(getCell(c.col, c.row));
+    for (const MatrixPt& c : group) m_vecGroup.push_back(getCell(c.col, c.row));
     if (m_vecGroup.size() >= 2)
         for (BlockSprite* t : m_vecGroup) t->runAction(ze::ScaleTo::create(0.1f, t->getScale() * 1.08f));
     return int(m_vecGroup.size());
 }
 
-void PopScene::mergeSameBlocks(BlockSprite* touched) {
+void PopScene::mergeSameBlocks(BlockSprite* touched, int newIndex) {
     if (!touched) return;
     // A tile may still be sliding in from the last refill: the group gathers on the cells the
     // board holds, not on the places the slides have reached so far.
@@ -195,7 +163,7 @@ void PopScene::mergeSameBlocks(BlockSprite* touched) {
     ze::Vec2 target = touched->getPosition();
     for (BlockSprite* t : m_vecGroup) {
         if (t == touched) {
-            t->runAddNumberAction(1, kPopDelay);
+            t->runAddNumberAction(newIndex - t->getMyIdx(), kPopDelay);
             continue;
         }
         MatrixPt p = t->getMyPoint();
@@ -207,14 +175,9 @@ void PopScene::mergeSameBlocks(BlockSprite* touched) {
 }
 
 void PopScene::fallBlocks(float delay) {
-    BoardGrid grid;
-    fillGrid(grid);
-    for (const PopFall& f : PopRules_Settle(grid)) {
-        BlockSprite* t = m_pCells[f.col * m_row + f.fromRow];
+    for (const PopFall& f : PopRules_Settle(m_grid)) {
+        BlockSprite* t = moveCell(MatrixPt{f.col, f.fromRow}, MatrixPt{f.col, f.toRow});
         if (!t) continue;
-        m_pCells[f.col * m_row + f.fromRow] = nullptr;
-        m_pCells[f.col * m_row + f.toRow] = t;
-        t->setMyPoint(MatrixPt{f.col, f.toRow});
         t->stopActionByTag(kMoveTag);
         ze::Action* fall = ze::Sequence::create(ze::DelayTime::create(delay),
                                                 ze::MoveTo::create(kFallTime, getCellPosition(f.col, f.toRow)));

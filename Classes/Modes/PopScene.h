@@ -32,13 +32,12 @@ public:
     virtual int checkGameOverResult();
     void checkGameOver() override { checkGameOverResult(); }
 
-    // The equal neighbours of a tile: up, down, left, right.
-    std::vector<BlockSprite*> checkFourSideBlocks(BlockSprite* tile);
-    // Fills the group around the tile (touched tile first) and returns its size; 0 for no tile.
-    int checkSameBlocks(BlockSprite* tile);
-    // Draws the group into the touched tile, which doubles once; empties the group.
-    void mergeSameBlocks(BlockSprite* touched);
-    // Closes the columns towards the bottom; each fall starts after the delay.
+    // Takes the tiles of the group the rules found (touched cell first), lifting them when there
+    // are two or more; returns the group's size.
+    int highlightGroup(const std::vector<MatrixPt>& group);
+    // Draws the group's tiles into the touched tile, which shows newIndex; empties the group.
+    void mergeSameBlocks(BlockSprite* touched, int newIndex);
+    // Replays the model's settle: the columns close towards the bottom after the delay.
     void fallBlocks(float delay);
     // Step 0: the tutorial board with its highlight; other steps do nothing.
     void showGuideGame(int step);
@@ -52,7 +51,6 @@ public:
 protected:
     PopScene() = default;
     ~PopScene() override;
-    void fillGrid(BoardGrid& grid) const;
     void removeGuidePrompt();
     void refillBoard();
 

@@ -64,14 +64,18 @@ DropChain DropRules_Resolve(BoardGrid& g, std::vector<MatrixPt> changed) {
             int index = g.at(p.col, p.row) + int(eq.size());
             if (index > MAX_VALUE_INDEX) index = MAX_VALUE_INDEX;
             g.at(p.col, p.row) = index;
-            chain.combines.push_back(DropCombine{p.col, p.row, eq, index, NUMBER_VALS[index]});
+            chain.combines.push_back(DropCombine{p.col, p.row, eq, index, NUMBER_VALS[index], chain.settles});
             chain.gain += NUMBER_VALS[index];
         }
         changed.clear();
         std::vector<DropFall> falls = DropRules_Settle(g);
         if (falls.empty()) break;
+        for (DropFall f : falls) {
+            changed.push_back(MatrixPt{f.col, f.toRow});
+            f.round = chain.settles;
+            chain.falls.push_back(f);
+        }
         chain.settles += 1;
-        for (const DropFall& f : falls) changed.push_back(MatrixPt{f.col, f.toRow});
     }
     return chain;
 }

@@ -17,9 +17,10 @@ float DropRules_FallInterval(float dealt, float current);
 // count only when the block rests (bottom row or a block below it). Empty for an empty cell.
 std::vector<MatrixPt> DropRules_EqualNeighbours(const BoardGrid& g, int c, int r);
 
-// One block's fall while settling.
+// One block's fall while settling; round: the settling round of a chain it belongs to.
 struct DropFall {
     int col, fromRow, toRow;
+    int round = 0;
 };
 // Every empty cell takes the nearest block above it, column by column from the left and row by
 // row from the bottom. Returns the falls in that order; their target cells are the cells to test
@@ -33,14 +34,18 @@ struct DropCombine {
     std::vector<MatrixPt> joined;
     int newIndex;
     int gain;
+    int round = 0;  // combinations of round k come before the falls of round k
 };
 struct DropChain {
     std::vector<DropCombine> combines;  // in the order they happen
+    std::vector<DropFall> falls;        // every round's falls, in order
     int settles = 0;                    // settling rounds in which something fell
     int gain = 0;                       // sum of the gains
 };
 // Everything a landing sets off: test the changed cells in order (a block that grew is tested
-// again), settle, and test the cells whose blocks fell, until nothing falls.
+// again), settle, and test the cells whose blocks fell, until nothing falls. Round k is the
+// combinations on the cells changed by round k - 1's falls (the landed cell for round 0), then
+// its own falls; a scene replays them in that order.
 DropChain DropRules_Resolve(BoardGrid& g, std::vector<MatrixPt> changed);
 
 // Whole cells a sideways drag of f cells makes: in the remembered direction f rounded down, in a
