@@ -724,6 +724,15 @@ bool ActionManager::isTargetPaused(Node* target) const {
 
 void ActionManager::update(float dt) { update(double(dt)); }
 
+bool ActionManager::hasRunningActions() const {
+    for (const Impl::Entry* e : m_impl->list) {
+        if (e->dead || e->paused) continue;
+        for (const Action* a : e->actions)
+            if (a) return true;
+    }
+    return false;
+}
+
 void ActionManager::update(double dt) {
     Impl& m = *m_impl;
     if (m.inUpdate) return;  // no nested frames

@@ -296,6 +296,8 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     bool isTargetPaused(Node* target) const;
+    // True while an action of a target that is not paused is running (the next frame animates).
+    bool hasRunningActions() const;
     void update(float dt);
     // Same with the frame length in double (the director's loop uses this one).
     void update(double dt);

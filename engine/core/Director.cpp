@@ -257,6 +257,28 @@ void Director::runOnEngineThread(std::function<void()> fn) {
     if (!fn) return;
     std::lock_guard<std::mutex> lock(m_queueMutex);
     m_queue.push_back(std::move(fn));
+    if (m_wake) m_wake();
+}
+
+void Director::setWakeHandler(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_wake = std::move(fn);
+}
+
+double Director::getIdleTimeout() const {
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (!m_queue.empty()) return 0;
+    }
+    double frame = m_interval > 0 ? m_interval : 1.0 / 60;
+    if (m_stopped) return -1;
+    if (m_next || m_transition) return frame;
+    if (m_paused) return -1;
+    if (m_actionManager->hasRunningActions()) return frame;
+    double t = m_scheduler->getTimeToNextCallback();
+    if (t < 0) return -1;
+    // A timer due within this frame runs on the next one.
+    return t < frame ? frame : t;
 }
 
 void Director::mainLoop(double dt) {
@@ -284,6 +306,13 @@ void Director::mainLoop(double dt) {
     AutoreleasePool::drain();
     ++m_frames;
     m_totalTime += dt;
+}
+
+void Director::passIdleTime(double seconds) {
+    if (seconds <= 0 || m_stopped) return;
+    if (!m_paused) m_scheduler->update(seconds);
+    AutoreleasePool::drain();
+    m_totalTime += seconds;
 }
 
 void Director::drawScene(Canvas& canvas) {

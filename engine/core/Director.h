@@ -59,8 +59,19 @@ public:
     // One frame of dt seconds: engine-thread queue, scheduler and actions (unless paused), pending
     // scene changes and transitions, then the auto-release pool. Does nothing while stopped.
     void mainLoop(double dt);
+    // Time that passed while the loop waited with nothing animating (see getIdleTimeout): the
+    // timers count it, as nothing else was due meanwhile.
+    void passIdleTime(double seconds);
     // Draws the running scene (or the transition) and the overlay.
     void drawScene(Canvas& canvas);
+    // Seconds until the next frame has work to do: 0 when work is queued from another thread, the
+    // animation interval while anything animates (an action, a transition, a scene change, a
+    // per-frame update), the time to the next timer otherwise; negative when nothing is due at all
+    // and only input or another thread can change the scene.
+    double getIdleTimeout() const;
+    // Called from any thread when work is queued with runOnEngineThread, so that a loop waiting
+    // for input wakes up (the window backend posts an event). Empty to remove.
+    void setWakeHandler(std::function<void()> fn);
     void stopAnimation();
     void startAnimation();
     bool isAnimationRunning() const { return !m_stopped; }
@@ -116,8 +127,9 @@ private:
     ActionManager* m_actionManager;
     EventDispatcher* m_dispatcher;
 
-    std::mutex m_queueMutex;
+    mutable std::mutex m_queueMutex;
     std::vector<std::function<void()>> m_queue;
+    std::function<void()> m_wake;  // under m_queueMutex
 };
 
 }  // namespace ze

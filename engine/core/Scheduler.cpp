@@ -199,6 +199,19 @@ bool Scheduler::isTargetPaused(void* target) const {
     return it != m_impl->targets.end() && it->second.paused;
 }
 
+double Scheduler::getTimeToNextCallback() const {
+    for (const Impl::UpdateEntry* u : m_impl->updates)
+        if (!u->dead && !u->paused) return 0;
+    double next = -1;
+    for (const Impl::Timer* t : m_impl->timers) {
+        if (t->dead || t->paused) continue;
+        double due = (t->useDelay ? t->delay : t->interval) - t->elapsed;
+        if (due <= 0) return 0;
+        if (next < 0 || due < next) next = due;
+    }
+    return next;
+}
+
 void Scheduler::update(float dt) { update(double(dt)); }
 
 void Scheduler::update(double dt) {

@@ -32,6 +32,10 @@ public:
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
 
+    // Seconds until the next callback is due: 0 while any per-frame update or every-frame timer
+    // is active, negative when nothing active is scheduled (paused targets do not count).
+    double getTimeToNextCallback() const;
+
     // One frame: updates first, then timers. Callbacks may (un)schedule anything, themselves included.
     void update(float dt);
     // Same with the frame length in double (the director's loop uses this one).

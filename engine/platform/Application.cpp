@@ -2,6 +2,7 @@
 // the headless loop under the automation driver, and the routing of backend input.
 #include "platform/Application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "render/Canvas.h"
+#include "render/KeptFrame.h"
 #include "ui/TextInput.h"
 
 #include "backend/Backends.h"
@@ -44,6 +46,9 @@ bool Engine::setup(const EngineConfig& cfg) {
     m_shutDown = false;
     m_quit = false;
     m_presented = 0;
+    const char* check = std::getenv("ZOLT_FRAME_CHECK");
+    m_frameCheck = check && std::string(check) == "1";
+    m_frameCheckFailures = 0;
 
     FileUtils* fu = FileUtils::getInstance();
     fu->setResourceRoot(cfg.resourceRoot);
@@ -140,6 +145,9 @@ void Engine::stepFrame(double dt) {
     }
     // A text field opens and closes the backend keyboard itself when it attaches and detaches.
     Director::getInstance()->mainLoop(dt);
+    // Checked headless runs keep their frame up to date as a window would, so that every frame's
+    // damage is redrawn and compared.
+    if (m_frameCheck && m_frame && m_backend && m_backend->isHeadless()) updateFrame();
 }
 
 void Engine::enterBackground() {
@@ -164,11 +172,40 @@ void Engine::shutdown() {
     Settings::getInstance()->flush();
     if (AudioEngine* audio = AudioEngine::getInstance()) audio->end();
     if (TextInput* field = TextInput::getAttached()) field->detachWithIME();
+    // The kept frame holds the pictures it was drawn from.
+    m_frame.reset();
+    m_checkCanvas.reset();
     // Scenes go before the store closes: their destructors may still write settings.
     Director::reset();
     Settings::getInstance()->close();
     m_backend = nullptr;
     m_ownedBackend.reset();
+}
+
+namespace {
+class SteadyClock : public LoopClock {
+public:
+    double now() override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+};
+}  // namespace
+
+const Canvas& Engine::updateFrame() {
+    Size design = Director::getInstance()->getWinSize();
+    int w = (int)design.width, h = (int)design.height;
+    if (!m_frame || m_frame->width() != w || m_frame->height() != h) m_frame.reset(new KeptFrame(w, h));
+    m_frame->update();
+    if (m_frameCheck) {
+        if (!m_checkCanvas || m_checkCanvas->width() != w || m_checkCanvas->height() != h)
+            m_checkCanvas.reset(new Canvas(w, h));
+        size_t diff = m_frame->countDifferences(*m_checkCanvas);
+        if (diff != 0) {
+            ++m_frameCheckFailures;
+            log("frame: %zu pixels of the kept frame differ from a whole redraw", diff);
+        }
+    }
+    return m_frame->canvas();
 }
 
 int Engine::runWindowed(Application& app) {
@@ -180,39 +217,63 @@ int Engine::runWindowed(Application& app) {
         m_ownedBackend.reset();
         return 1;
     }
+    SteadyClock clock;
+    return runLoop(app, *m_backend, clock);
+}
+
+int Engine::runLoop(Application& app, Backend& backend, LoopClock& clock) {
+    m_backend = &backend;
     Director* d = Director::getInstance();
     d->setOpenGLView(true);
+    d->setWakeHandler([&backend] { backend.wake(); });
     m_app = &app;
     if (!app.applicationDidFinishLaunching()) {
         log("engine: the application refused to start");
+        d->setWakeHandler(nullptr);
         shutdown();
         return 1;
     }
+    m_frame.reset();
 
-    Canvas canvas(kDesignW, kDesignH);
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
+    double last = clock.now();
+    bool waitedIdle = false;
     while (!d->isEnded() && !m_quit) {
-        auto frameStart = clock::now();
-        double dt = std::chrono::duration<double>(frameStart - last).count();
+        double frameStart = clock.now();
+        double dt = frameStart - last;
         last = frameStart;
         if (dt < 0) dt = 0;
+        if (waitedIdle && dt > kFrame) {
+            // Nothing animated while the loop waited: only timers had the time to count. What the
+            // input that woke us starts gets an ordinary first frame.
+            d->passIdleTime(dt - kFrame);
+            dt = kFrame;
+        }
         if (dt > kMaxFrame) dt = kMaxFrame;
         stepFrame(dt);
         if (d->isEnded() || m_quit) break;
         if (!m_background) {
-            canvas.clear(Color4B(0, 0, 0, 255));
-            d->drawScene(canvas);
-            m_backend->present(canvas);
-            ++m_presented;
+            if (!m_frame) {
+                updateFrame();
+                backend.present(m_frame->canvas());
+                ++m_presented;
+            } else if (m_frame->update()) {
+                backend.present(m_frame->canvas(), m_frame->damaged());
+                ++m_presented;
+            }
         }
-        // Vsync paces the loop on a real display; without it (software renderer, hidden or
-        // minimised window) keep to the animation interval instead of spinning.
+        // Sleep until there is something to do: vsync alone is not rest, and an unchanged scene
+        // has nothing to show.
         double interval = d->getAnimationInterval() > 0 ? d->getAnimationInterval() : kFrame;
-        if (m_background) interval = 0.1;
-        auto spent = std::chrono::duration<double>(clock::now() - frameStart).count();
-        if (spent < interval) std::this_thread::sleep_for(std::chrono::duration<double>(interval - spent));
+        double idle = d->getIdleTimeout();
+        double timeout = -1;
+        if (idle >= 0) timeout = std::max(0.0, frameStart + std::max(idle, interval) - clock.now());
+        if (idle == 0) timeout = 0;
+        // In the background frames keep to a slow pace even while something is scheduled.
+        if (m_background && timeout >= 0 && timeout < 0.1) timeout = 0.1;
+        waitedIdle = idle < 0 || idle > interval;
+        if (timeout != 0) backend.waitEvent(timeout);
     }
+    d->setWakeHandler(nullptr);
     shutdown();
     return 0;
 }
@@ -235,12 +296,9 @@ int Engine::runHeadless(Application& app, const std::string& scriptPath) {
     // The first frame is run and presented before the first command, so that start-up ends the
     // way it does in a window; later frames are drawn only for screenshots.
     stepFrame(kFrame);
-    if (m_backend) {
-        Canvas canvas(kDesignW, kDesignH);
-        canvas.clear(Color4B(0, 0, 0, 255));
-        d->drawScene(canvas);
-        m_backend->present(canvas);
-    }
+    m_frame.reset();
+    const Canvas& first = updateFrame();
+    if (m_backend) m_backend->present(first);
     ++m_presented;
 
     int code = 0;

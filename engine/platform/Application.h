@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/Backend.h"
+#include "render/Canvas.h"
 
 namespace ze {
 
@@ -31,6 +32,16 @@ struct EngineConfig {
     bool headless = false;
 };
 
+// Seconds on a monotonic clock; the window loop reads its time through one, so a test can run the
+// loop on a clock of its own.
+class LoopClock {
+public:
+    virtual ~LoopClock() = default;
+    virtual double now() = 0;
+};
+
+class KeptFrame;
+
 // Owns the frame loop of one process.
 class Engine {
 public:
@@ -39,6 +50,10 @@ public:
     bool setup(const EngineConfig& cfg);
     // Windowed loop until the director ends or the window closes; returns the exit code.
     int runWindowed(Application& app);
+    // The window loop on an opened backend and a clock: a frame is drawn and presented only when
+    // the scene changed (only its damaged boxes), and between frames the loop waits in the
+    // backend until input, queued work, the next timer, or the next frame while anything animates.
+    int runLoop(Application& app, Backend& backend, LoopClock& clock);
     // Headless: executes driver commands from the stream (nullptr: standard input); returns the exit code.
     int runHeadless(Application& app, const std::string& scriptPath);
     // One frame of dt: pending input, director loop. Draws only when a backend needs the picture.
@@ -67,6 +82,15 @@ public:
     const EngineConfig& getConfig() const { return m_config; }
     // Frames presented by the current loop (the first one marks the end of start-up).
     unsigned long getPresentedFrames() const { return m_presented; }
+    // The frame the backend shows, brought up to date with the scene (only what changed is
+    // redrawn); the driver's screenshots are taken from it.
+    const Canvas& updateFrame();
+    // The kept frame (null before the loop has drawn one).
+    KeptFrame* getFrame() const { return m_frame.get(); }
+    // With the check on (environment variable ZOLT_FRAME_CHECK=1), every updateFrame() also draws
+    // the scene whole and compares; a difference is logged and counted.
+    void setFrameCheck(bool on) { m_frameCheck = on; }
+    unsigned long getFrameCheckFailures() const { return m_frameCheckFailures; }
     // True once the window was closed or the driver read `quit`.
     bool isQuitRequested() const { return m_quit; }
 
@@ -85,6 +109,10 @@ private:
     bool m_shutDown = false;
     bool m_quit = false;
     unsigned long m_presented = 0;
+    std::unique_ptr<KeptFrame> m_frame;
+    std::unique_ptr<Canvas> m_checkCanvas;
+    bool m_frameCheck = false;
+    unsigned long m_frameCheckFailures = 0;
 };
 
 }  // namespace ze

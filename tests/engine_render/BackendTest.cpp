@@ -66,7 +66,7 @@ TEST(SdlBackendInput, EventsBecomeEngineInput) {
     pushMouse(SDL_MOUSEBUTTONDOWN, 225, 800);
     pushMouse(SDL_MOUSEMOTION, 450, 400);
     pushMouse(SDL_MOUSEBUTTONUP, 675, 0);
-    pushKey(SDL_KEYDOWN, SDLK_a);  // keys the engine has no code for are dropped
+    pushKey(SDL_KEYDOWN, SDLK_F1);  // keys the engine has no code for are dropped
     pushKey(SDL_KEYUP, SDLK_ESCAPE);
     pushKey(SDL_KEYUP, SDLK_BACKSPACE);
     SDL_Event t;

@@ -13,6 +13,10 @@ public:
     bool open(const std::string& title, int width, int height) override;
     bool poll(InputEvent& ev) override;
     void present(const Canvas& frame) override;
+    // Copies only the damaged boxes into the kept frame.
+    void present(const Canvas& frame, const std::vector<PixelBox>& damaged) override;
+    // Never waits: the driver's queue is the only input.
+    bool waitEvent(double) override { return !m_queue.empty(); }
     void startTextInput() override { m_textInput = true; }
     void stopTextInput() override { m_textInput = false; }
     bool isHeadless() const override { return true; }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "backend/Backends.h"
 #include "core/Director.h"
@@ -16,6 +17,7 @@
 namespace ze {
 
 SdlBackend::~SdlBackend() {
+    delete m_held;
     if (m_texture) SDL_DestroyTexture(m_texture);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_window) SDL_DestroyWindow(m_window);
@@ -59,6 +61,8 @@ bool SdlBackend::open(const std::string& title, int width, int height) {
         log("sdl: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
+    m_wakeEvent = SDL_RegisterEvents(1);
+    if (m_wakeEvent == (Uint32)-1) m_wakeEvent = 0;
     // Text input stays off until a text field attaches.
     SDL_StopTextInput();
     m_fullscreen = fullscreen;
@@ -198,6 +202,9 @@ bool SdlBackend::translate(const SDL_Event& e, InputEvent& ev) {
                 Director::getInstance()->setFrameSize((float)e.window.data1, (float)e.window.data2);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
                 rememberGeometry();
+            // The frame is kept: an uncovered or resized window shows it again without a redraw.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                m_needsRedisplay = true;
             return false;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
@@ -255,29 +262,84 @@ bool SdlBackend::translate(const SDL_Event& e, InputEvent& ev) {
 
 bool SdlBackend::poll(InputEvent& ev) {
     SDL_Event e;
+    if (m_hasHeld) {
+        m_hasHeld = false;
+        ev = InputEvent();
+        if (translate(*m_held, ev)) return true;
+    }
     while (SDL_PollEvent(&e)) {
         ev = InputEvent();
         if (translate(e, ev)) return true;
     }
+    if (m_needsRedisplay) redisplay();
     return false;
 }
 
-void SdlBackend::present(const Canvas& frame) {
-    if (!m_renderer) return;
-    if (!m_texture || m_texW != frame.width() || m_texH != frame.height()) {
-        if (m_texture) SDL_DestroyTexture(m_texture);
-        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width(),
-                                      frame.height());
-        if (!m_texture) {
-            log("sdl: cannot create the frame texture: %s", SDL_GetError());
-            return;
-        }
-        m_texW = frame.width();
-        m_texH = frame.height();
-        m_designW = m_texW;
-        m_designH = m_texH;
+bool SdlBackend::waitEvent(double timeoutSeconds) {
+    if (m_hasHeld) return true;
+    if (!m_held) m_held = new SDL_Event();
+    // Whole milliseconds, rounded up: a timeout that rounds to 0 would turn the wait into a spin.
+    int got;
+    if (timeoutSeconds < 0) {
+        got = SDL_WaitEvent(m_held);
+    } else {
+        double ms = std::ceil(timeoutSeconds * 1000);
+        got = SDL_WaitEventTimeout(m_held, (int)std::min(ms, 3600000.0));
     }
+    m_hasHeld = got == 1;
+    return m_hasHeld;
+}
+
+void SdlBackend::wake() {
+    if (!m_wakeEvent) return;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = m_wakeEvent;
+    SDL_PushEvent(&e);  // thread-safe; translate() ignores it
+}
+
+bool SdlBackend::ensureTexture(const Canvas& frame) {
+    if (!m_renderer) return false;
+    if (m_texture && m_texW == frame.width() && m_texH == frame.height()) return true;
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width(),
+                                  frame.height());
+    if (!m_texture) {
+        log("sdl: cannot create the frame texture: %s", SDL_GetError());
+        return false;
+    }
+    m_texW = frame.width();
+    m_texH = frame.height();
+    m_designW = m_texW;
+    m_designH = m_texH;
+    return true;
+}
+
+void SdlBackend::present(const Canvas& frame, const std::vector<PixelBox>& damaged) {
+    bool fresh = !m_texture || m_texW != frame.width() || m_texH != frame.height();
+    if (!ensureTexture(frame)) return;
+    if (fresh) {
+        present(frame);
+        return;
+    }
+    const int stride = frame.width() * 4;
+    for (const PixelBox& b : damaged) {
+        if (b.empty()) continue;
+        SDL_Rect r = {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+        SDL_UpdateTexture(m_texture, &r, frame.pixels() + (size_t)b.y0 * stride + (size_t)b.x0 * 4, stride);
+    }
+    redisplay();
+}
+
+void SdlBackend::present(const Canvas& frame) {
+    if (!ensureTexture(frame)) return;
     SDL_UpdateTexture(m_texture, nullptr, frame.pixels(), frame.width() * 4);
+    redisplay();
+}
+
+void SdlBackend::redisplay() {
+    m_needsRedisplay = false;
+    if (!m_renderer || !m_texture) return;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
     int x, y, rw, rh;

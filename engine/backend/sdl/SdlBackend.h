@@ -17,6 +17,11 @@ public:
     bool open(const std::string& title, int width, int height) override;
     bool poll(InputEvent& ev) override;
     void present(const Canvas& frame) override;
+    // Uploads only the damaged boxes of the frame texture, then shows it.
+    void present(const Canvas& frame, const std::vector<PixelBox>& damaged) override;
+    // SDL_WaitEventTimeout: the thread sleeps until input, a wake() or the timeout.
+    bool waitEvent(double timeoutSeconds) override;
+    void wake() override;
     void startTextInput() override;
     void stopTextInput() override;
     bool isHeadless() const override { return false; }
@@ -31,6 +36,10 @@ public:
 
 private:
     bool translate(const SDL_Event& e, InputEvent& ev);
+    // Makes the frame texture match the frame's size; false when it cannot be made.
+    bool ensureTexture(const Canvas& frame);
+    // Shows the frame texture again (the window was uncovered or resized; nothing new is drawn).
+    void redisplay();
     // Frame rectangle inside an area of w x h keeping the frame's aspect ratio.
     void letterbox(int w, int h, int& x, int& y, int& rw, int& rh) const;
     // The window's size, position and full-screen state in the settings keys "WindowW", "WindowH",
@@ -48,6 +57,11 @@ private:
     bool m_software = false;
     bool m_ownsVideo = false;
     bool m_fullscreen = false;
+    bool m_needsRedisplay = false;
+    // An event taken by waitEvent, handed out by the next poll.
+    SDL_Event* m_held = nullptr;
+    bool m_hasHeld = false;
+    unsigned m_wakeEvent = 0;  // our own event type for wake(); 0 when none could be registered
 };
 
 }  // namespace ze

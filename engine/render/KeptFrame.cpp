@@ -1,0 +1,47 @@
+// The kept frame: list, compare, redraw the damaged boxes.
+#include "render/KeptFrame.h"
+
+#include <cstring>
+#include <utility>
+
+#include "core/Director.h"
+
+namespace ze {
+
+KeptFrame::KeptFrame(int width, int height) : m_canvas(width, height) {}
+
+bool KeptFrame::update() {
+    m_damaged.clear();
+    m_next.begin(m_canvas.width(), m_canvas.height());
+    m_canvas.setRecorder(&m_next);
+    Director::getInstance()->drawScene(m_canvas);
+    m_canvas.setRecorder(nullptr);
+    m_next.end();
+    ++m_listed;
+    if (m_valid) m_damaged = DrawList::damage(m_last, m_next);
+    else m_damaged.push_back(PixelBox{0, 0, m_canvas.width(), m_canvas.height()});
+    // The new list is what the frame shows from now on, drawn or not.
+    std::swap(m_last, m_next);
+    m_next.begin(0, 0);  // the old frame's textures go now
+    m_valid = true;
+    if (m_damaged.empty()) return false;
+    for (const PixelBox& b : m_damaged) {
+        m_drawCalls += m_last.replay(m_canvas, b);
+        m_pixels += (unsigned long long)(b.x1 - b.x0) * (unsigned long long)(b.y1 - b.y0);
+    }
+    ++m_redrawn;
+    return true;
+}
+
+size_t KeptFrame::countDifferences(Canvas& scratch) const {
+    if (scratch.width() != m_canvas.width() || scratch.height() != m_canvas.height()) return (size_t)-1;
+    scratch.resetClipRect();
+    Director::getInstance()->drawScene(scratch);
+    const uint32_t* a = reinterpret_cast<const uint32_t*>(scratch.pixels());
+    const uint32_t* b = reinterpret_cast<const uint32_t*>(m_canvas.pixels());
+    size_t n = (size_t)m_canvas.width() * m_canvas.height(), diff = 0;
+    for (size_t i = 0; i < n; ++i) diff += a[i] != b[i];
+    return diff;
+}
+
+}  // namespace ze
