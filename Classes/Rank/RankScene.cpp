@@ -1,5 +1,6 @@
 // The leaderboard screen: tabs, rows, medals and the rename dialog; lists come from the ranking
-// service's result lists, polled once per frame while one is awaited.
+// service's result lists, polled once per frame while one is awaited, and a message takes the
+// list's place when none can come.
 #include "Rank/RankScene.h"
 
 #include <mutex>
@@ -8,7 +9,9 @@
 #include "NetOper/CGameBaseInfo.h"
 #include "NetOper/CNetOper.h"
 #include "PubFunc/PUB_Function.h"
+#include "RankProto.h"
 #include "Rank/CursorTextField.h"
+#include "Rank/RankService.h"
 #include "Shell/GameDefine.h"
 #include "Shell/LangDict.h"
 #include "core/Action.h"
@@ -19,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "ui/LayoutReader.h"
+#include "ui/TextFit.h"
 #include "ui/Widgets.h"
 
 namespace {
@@ -38,11 +42,21 @@ T* Find(ze::Node* root, const char* name) {
     return w;
 }
 
-ze::Label* RowLabel(const std::string& text, const ze::Color4B& color) {
-    ze::Label* l = ze::Label::createWithSystemFont(text, "", 26);
+const float kRowFont = 26, kRowMinFont = 18;
+const float kMyNameFont = 32, kMyNameMinFont = 22;
+
+// A row's text fitted to its column: names and numbers come from the server.
+ze::Label* RowLabel(const std::string& text, const ze::Color4B& color, float maxWidth) {
+    ze::Label* l = ze::Label::createWithSystemFont("", "", kRowFont);
+    ze::fitLabel(l, text, kRowFont, kRowMinFont, maxWidth);
     l->setTextColor(color);
     return l;
 }
+
+bool Chinese() { return velmora::common::getSystemLanguage() == 1; }
+
+// Rows are split in thirds: rank or medal, name, score.
+float NameColumn(float rowWidth) { return rowWidth / 3 - 8; }
 
 }  // namespace
 
@@ -70,6 +84,13 @@ bool RankScene::init() {
     keys->onKeyReleased = [this](int code, ze::Event*) {
         // Backspace belongs to the text field while the keyboard is attached to it.
         if (code == ze::KEY_BACKSPACE && m_pTextField && m_pTextField->isAttachedWithIME()) return;
+        // The rename dialog: Enter submits the name, Escape closes the dialog (Space is typed).
+        if (m_pModifyNamePanel && m_pModifyNamePanel->isVisible()) {
+            if (code == ze::KEY_ENTER) sureModifyNameCallback(m_pBtnSure, TouchType::ENDED);
+            else if (code == ze::KEY_BACK || code == ze::KEY_BACKSPACE)
+                cancelModifyNameCallback(m_pBtnCancel, TouchType::ENDED);
+            return;
+        }
         if (code == ze::KEY_BACK || code == ze::KEY_BACKSPACE) ze::Director::getInstance()->popScene();
     };
     ze::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
@@ -163,13 +184,34 @@ bool RankScene::initUI() {
 
     std::string name = ze::Settings::getInstance()->getStringForKey("GameUserName", "");
     if (!name.empty()) {
-        m_pLabMyName->setString(name);
         m_pBtnModifyName->removeFromParent();
         m_pBtnModifyName = nullptr;
+        setMyName(name);
     } else {
-        m_pLabMyName->setString("----");
+        setMyName("----");
     }
     return true;
+}
+
+const char* RankScene::networkMessage() {
+    return Chinese() ? "网络不可用，点击标签重试"
+                     : "Network unavailable, tap a tab to retry";
+}
+
+const char* RankScene::noRankingMessage() {
+    return Chinese() ? "暂无排名" : "No ranking yet";
+}
+
+float RankScene::myNameWidth() const {
+    // From the name's left edge to the rename button, or to the panel's inner edge without it.
+    float left = m_pLabMyName->getPositionX();
+    float right = m_pRankPanel->getContentSize().width - 20;
+    if (m_pBtnModifyName) right = m_pBtnModifyName->getBoundingBox().getMinX() - 16;
+    return right - left;
+}
+
+void RankScene::setMyName(const std::string& name) {
+    ze::fitLabel(m_pLabMyName, name, kMyNameFont, kMyNameMinFont, myNameWidth());
 }
 
 void RankScene::onEnter() {
@@ -191,16 +233,32 @@ void RankScene::showMyRank() { showTab(0); }
 void RankScene::showTotalRank() { showTab(1); }
 
 void RankScene::showTab(int tab) {
-    if (m_curTab == tab || m_bLoading) return;
+    if (m_bLoading) return;
+    // After a message either tab asks again, the current one included.
+    if (m_curTab == tab && !m_bMessage) return;
+    requestTab(tab);
+}
+
+void RankScene::requestTab(int tab) {
     m_pListPanel->removeAllChildren();
     ze::Label* loading = ze::Label::createWithSystemFont(Txt(Ln_Loading), "", 30);
     loading->setName("lab_loading");
     loading->setPosition(m_pRankPanel->getContentSize().width / 2, 355);
     m_pListPanel->addChild(loading);
 
+    int kind = tab == 0 ? NET_OPER_GET_MYRANK : NET_OPER_GET_TOTALRANK;
+    CNetOper* op = CNetOper::GetInstance();
+    {
+        // What is left of an earlier request of this tab belongs to that one.
+        std::lock_guard<std::mutex> lock(op->m_resultsLock);
+        (tab == 0 ? op->m_myRankList : op->m_totalRankList).clear();
+        op->m_rankOutcomes.remove_if([kind](const _net_res_outcome& o) { return o.kind == kind; });
+    }
     m_curTab = tab;
     scheduleUpdate();
     m_bLoading = true;
+    m_bMessage = false;
+    m_fWaited = 0;
     if (tab == 0)
         m_requestStatus = CGameBaseInfo::SendCmdForGetMyRank(CurGameSet.rankId, 0, 7, "rank");
     else
@@ -210,28 +268,99 @@ void RankScene::showTab(int tab) {
 }
 
 void RankScene::update(float dt) {
-    RecvResult();
-    if (m_pBtnModifyName && !ze::Settings::getInstance()->getStringForKey("GameUserName", "").empty()) {
+    if (m_bLoading) {
+        m_fWaited += dt;
+        RecvResult();
+        // Nothing came in time (a silent server, a worker busy with a slow exchange).
+        if (m_bLoading && m_fWaited >= kListDeadline) showMessage(networkMessage());
+    }
+    std::string stored = ze::Settings::getInstance()->getStringForKey("GameUserName", "");
+    if (m_pBtnModifyName && !stored.empty()) {
         m_pBtnModifyName->removeFromParent();
         m_pBtnModifyName = nullptr;
+        setMyName(stored);
     }
+    // The server took the new name: the player's own row shows it at once.
+    if (!m_pendingName.empty() && stored == m_pendingName) {
+        setMyName(stored);
+        for (ze::Node* row : m_pListPanel->getChildren()) {
+            if (row->getName() != "rank_myItem") continue;
+            if (auto* label = dynamic_cast<ze::Label*>(row->getChildByName("rank_name")))
+                ze::fitLabel(label, stored, kRowFont, kRowMinFont, NameColumn(row->getContentSize().width));
+        }
+        m_pendingName.clear();
+    }
+    if (!m_bLoading && m_pendingName.empty()) unscheduleUpdate();
 }
 
 void RankScene::RecvResult() {
-    // A request that waited for a user creation (-1) is answered into the same list once the
-    // creation went through, so it is picked up as well.
-    if (m_curTab < 0 || (m_requestStatus != 0 && m_requestStatus != -1)) return;
+    if (m_curTab < 0 || !m_bLoading) return;
+    int kind = m_curTab == 0 ? NET_OPER_GET_MYRANK : NET_OPER_GET_TOTALRANK;
     CNetOper* op = CNetOper::GetInstance();
-    std::lock_guard<std::mutex> lock(op->m_resultsLock);
-    std::list<_cmd_res_rank>& list = m_curTab == 0 ? op->m_myRankList : op->m_totalRankList;
-    if (list.empty()) return;
+    std::list<_cmd_res_rank> rows;
+    _net_res_outcome outcome{kind, 0, 0};
+    {
+        std::lock_guard<std::mutex> lock(op->m_resultsLock);
+        rows.swap(m_curTab == 0 ? op->m_myRankList : op->m_totalRankList);
+        for (auto it = op->m_rankOutcomes.begin(); it != op->m_rankOutcomes.end(); ++it) {
+            if (it->kind != kind) continue;
+            outcome = *it;
+            op->m_rankOutcomes.erase(it);
+            break;
+        }
+    }
+    if (!rows.empty()) {
+        m_pListPanel->removeAllChildren();
+        int index = 0;
+        for (const _cmd_res_rank& e : rows) getItem(index++, e);
+        m_bLoading = false;
+        m_requestStatus = -100;
+        return;
+    }
+    if (outcome.outcome != 0) takeOutcome(outcome.outcome, outcome.code);
+}
+
+void RankScene::takeOutcome(int outcome, int code) {
+    switch (outcome) {
+        case RANK_OUTCOME_FAILED:
+            showMessage(networkMessage());
+            return;
+        case RANK_OUTCOME_CODE:
+            // Not this device's flag (a new server store) or no value of ours on the board (a best
+            // made offline): the stored best goes up, then the list is asked for again.
+            if ((code == SRV_CODE_FOREIGN_FLAG || code == SRV_CODE_NOT_RANKED) &&
+                repostBest(code == SRV_CODE_FOREIGN_FLAG))
+                return;
+            showMessage(noRankingMessage());
+            return;
+        default:
+            // An empty top list: the server does not know the board yet.
+            if (m_curTab == 1 && repostBest(false)) return;
+            showMessage(noRankingMessage());
+            return;
+    }
+}
+
+bool RankScene::repostBest(bool newIdentity) {
+    if (m_bReposted) return false;
+    int best = ze::Settings::getInstance()->getIntegerForKey(CurGameSet.keyBestScore, 0);
+    if (best <= 0) return false;
+    m_bReposted = true;
+    Rank_PostBest(CurGameSet.rankId, best, newIdentity);
+    requestTab(m_curTab);
+    return true;
+}
+
+void RankScene::showMessage(const char* text) {
     m_pListPanel->removeAllChildren();
-    int index = 0;
-    for (const _cmd_res_rank& e : list) getItem(index++, e);
+    ze::Label* label = ze::Label::createWithSystemFont("", "", 30);
+    ze::fitLabel(label, text, 30, 20, m_pRankPanel->getContentSize().width - 40);
+    label->setName("lab_rankMessage");
+    label->setPosition(m_pRankPanel->getContentSize().width / 2, 355);
+    m_pListPanel->addChild(label);
     m_bLoading = false;
+    m_bMessage = true;
     m_requestStatus = -100;
-    unscheduleUpdate();
-    list.clear();
 }
 
 void RankScene::getItem(int index, const _cmd_res_rank& entry) {
@@ -244,7 +373,7 @@ void RankScene::getItem(int index, const _cmd_res_rank& entry) {
     float w = size.width, h = size.height;
     ze::Color4B color = own ? kOwnRowText : kRowText;
     if (own) {
-        m_pLabMyName->setString(entry.userName);
+        setMyName(entry.userName);
         m_pLabMyRank->setString(PUB_strformat("%d", entry.rank));
         m_pLabMyScore->setString(PUB_strformat("%d", entry.value));
     }
@@ -257,17 +386,17 @@ void RankScene::getItem(int index, const _cmd_res_rank& entry) {
             row->addChild(medal);
         }
     } else {
-        ze::Label* rank = RowLabel(PUB_strformat("%d", entry.rank), color);
+        ze::Label* rank = RowLabel(PUB_strformat("%d", entry.rank), color, w / 3 - 40);
         rank->setName("rank_rank");
         rank->setAnchorPoint(ze::Vec2(0, 0.5f));
         rank->setPosition(15, h / 2);
         row->addChild(rank);
     }
-    ze::Label* name = RowLabel(entry.userName, color);
+    ze::Label* name = RowLabel(entry.userName, color, NameColumn(w));
     name->setName("rank_name");
     name->setPosition(static_cast<int>(w * 3 / 6), h / 2);
     row->addChild(name);
-    ze::Label* value = RowLabel(PUB_strformat("%d", entry.value), color);
+    ze::Label* value = RowLabel(PUB_strformat("%d", entry.value), color, w / 3 - 16);
     value->setName("rank_value");
     value->setPosition(static_cast<int>(w * 5 / 6), h / 2);
     row->addChild(value);
@@ -309,8 +438,10 @@ void RankScene::sureModifyNameCallback(ze::Ref*, TouchType type) {
     }
     CGameBaseInfo::SendCmdForModifyName(text.c_str());
     popAttachWithIMEAction(true);
-    // Shown at once; the stored name follows when the server accepts it.
-    m_pLabMyName->setString(text);
+    // Shown at once; the stored name and the player's row follow when the server accepts it.
+    setMyName(text);
+    m_pendingName = text;
+    scheduleUpdate();
 }
 
 void RankScene::cancelModifyNameCallback(ze::Ref*, TouchType type) {

@@ -1,6 +1,8 @@
 // The leaderboard of the current mode: the seven players around this one or the top seven, and
 // the one-time choice of a leaderboard name.
 #pragma once
+#include <string>
+
 #include "NetOper/NetOperCmd.h"
 #include "core/Scene.h"
 #include "ui/Widget.h"
@@ -49,12 +51,31 @@ public:
     int getCurrentTab() const { return m_curTab; }
     int getRequestStatus() const { return m_requestStatus; }
     bool isLoading() const { return m_bLoading; }
+    // True while a message stands in the list's place (no answer, or no entries).
+    bool isShowingMessage() const { return m_bMessage; }
     CursorTextField* getTextField() const { return m_pTextField; }
+
+    // The longest wait for a list before the screen gives up on it: the exchange's own limit of
+    // 5 s and a margin.
+    static constexpr float kListDeadline = 6.0f;
+    // The texts shown instead of a list.
+    static const char* networkMessage();
+    static const char* noRankingMessage();
 
 protected:
     RankScene() = default;
     ~RankScene() override = default;
     void showTab(int tab);
+    // Sends the tab's request and shows the loading text; earlier answers of that tab are dropped.
+    void requestTab(int tab);
+    // The list's outcome when it is not a list: a message, or a repost of the stored best.
+    void takeOutcome(int outcome, int code);
+    void showMessage(const char* text);
+    // A server that does not know this device or board while a best is stored: the best is
+    // posted and the list asked for once more. False when that was done already or there is no best.
+    bool repostBest(bool newIdentity);
+    void setMyName(const std::string& name);
+    float myNameWidth() const;
 
     ze::ui::Layout* m_pRankPanel = nullptr;
     ze::ui::Text* m_pLabMyName = nullptr;
@@ -72,4 +93,9 @@ protected:
     int m_curTab = -1;
     int m_requestStatus = -100;
     bool m_bLoading = false;
+    bool m_bMessage = false;
+    bool m_bReposted = false;
+    float m_fWaited = 0;
+    // A name sent to the server, until the server has accepted it.
+    std::string m_pendingName;
 };

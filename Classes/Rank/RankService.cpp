@@ -63,6 +63,13 @@ void Rank_Install() {
 }
 
 void Rank_PostGameOver(int rankId, int bestScore, int score) {
+    Rank_PostBest(rankId, bestScore);
+    CGameBaseInfo::SendCmdForGetScoreRank(rankId, 0, score, '1', "rank");
+}
+
+void Rank_PostBest(int rankId, int bestScore, bool resetIdentity) {
+    // With no game flag the request waits behind a user creation, which gives this device's flag.
+    if (resetIdentity) CGameBaseInfo::SaveGameFlag(0);
     _best_value value;
     memset(&value, 0, sizeof value);
     value.mode = rankId;
@@ -71,7 +78,6 @@ void Rank_PostGameOver(int rankId, int bestScore, int score) {
     snprintf(value.board, sizeof value.board, "%s", "rank");
     value.order = '1';
     CGameBaseInfo::SendCmdForSetBestValue(&value, 1);
-    CGameBaseInfo::SendCmdForGetScoreRank(rankId, 0, score, '1', "rank");
 }
 
 void Rank_TakePlacings(std::vector<ShellRankPlacing>* out) {

@@ -17,5 +17,8 @@ void Rank_Install();
 std::string Rank_ServerHost();
 // Game over: posts the mode's best score and asks for the final score's placing.
 void Rank_PostGameOver(int rankId, int bestScore, int score);
+// Posts the mode's best score through the best-value cache (sent only when it improves on what the
+// server acknowledged). A device the server does not know (resetIdentity) first gets a new user.
+void Rank_PostBest(int rankId, int bestScore, bool resetIdentity = false);
 // Moves every placing that has arrived, in queue order, into out and empties the list.
 void Rank_TakePlacings(std::vector<ShellRankPlacing>* out);

@@ -1,6 +1,18 @@
 // The leaderboard screen in the headless engine, with the ranking service talking to a real
-// zolt-server: tabs, rows and medals, the name button and the rename dialog, leaving at any time.
+// zolt-server, to small misbehaving servers and to no server: tabs, rows and medals, the name
+// button and the rename dialog, the messages that replace a list that cannot come, names fitted
+// to their boxes, leaving at any time.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <sstream>
+#include <thread>
 
 #include "NetOper/CGameBaseInfo.h"
 #include "NetOper/CNetOper.h"
@@ -11,16 +23,102 @@
 #include "TestFiles.h"
 #include "Shell/GameDefine.h"
 #include "Shell/LangDict.h"
+#include "CmdManager.h"
+#include "SWL_Public.h"
+#include "VEZClient.h"
 #include "core/Director.h"
 #include "core/Event.h"
 #include "core/Label.h"
 #include "core/Scene.h"
 #include "core/Sprite.h"
+#include "platform/Language.h"
 #include "platform/Log.h"
+#include "driver/Driver.h"
 #include "platform/Settings.h"
 #include "ui/Widgets.h"
 
 namespace {
+
+// A ranking server that answers every request with one code, or (code < 0) reads the requests and
+// never answers. Loopback, on a port of the system's choice; counts the requests per command.
+class CCodeServer {
+public:
+    explicit CCodeServer(int code) : m_code(code) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a;
+        memset(&a, 0, sizeof a);
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (m_fd >= 0 && bind(m_fd, (sockaddr*)&a, sizeof a) == 0 && listen(m_fd, 8) == 0 &&
+            getsockname(m_fd, (sockaddr*)&a, &len) == 0)
+            m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this]() { Run(); });
+    }
+    ~CCodeServer() {
+        m_stop = true;
+        m_thread.join();
+        if (m_fd >= 0) close(m_fd);
+    }
+    unsigned short Port() const { return m_port; }
+    int Requests(int cmd) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_requests[cmd];
+    }
+
+private:
+    bool ReadAll(int fd, unsigned char* p, size_t n) {
+        while (n > 0 && !m_stop) {
+            pollfd pf{fd, POLLIN, 0};
+            if (poll(&pf, 1, 20) <= 0) continue;
+            ssize_t got = read(fd, p, n);
+            if (got <= 0) return false;
+            p += got;
+            n -= (size_t)got;
+        }
+        return n == 0;
+    }
+    void Serve(int fd) {
+        unsigned char len[4];
+        while (ReadAll(fd, len, 4)) {
+            uint32_t n = len[0] | len[1] << 8 | len[2] << 16 | (uint32_t)len[3] << 24;
+            if (n < RP_HEADER_LEN || n > 65536) return;
+            std::vector<unsigned char> msg(n);
+            if (!ReadAll(fd, msg.data(), n)) return;
+            SPEncrypt2_0_Decode(msg.data(), (int)n);
+            SProtoData h;
+            RP_ReadHeader(msg.data(), h);
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                ++m_requests[h.cmd];
+            }
+            if (m_code < 0) continue;
+            std::vector<unsigned char> reply = RP_BuildCodeReply(h.cmd, m_code);
+            std::vector<unsigned char> frame(4 + reply.size());
+            RP_PutI32(frame.data(), (int32_t)reply.size());
+            memcpy(frame.data() + 4, reply.data(), reply.size());
+            SPEncrypt2_0_Encrypt(frame.data() + 4, (int)reply.size());
+            if (write(fd, frame.data(), frame.size()) != (ssize_t)frame.size()) return;
+        }
+    }
+    void Run() {
+        while (!m_stop) {
+            pollfd pf{m_fd, POLLIN, 0};
+            if (poll(&pf, 1, 20) <= 0) continue;
+            int c = accept(m_fd, nullptr, nullptr);
+            if (c < 0) continue;
+            Serve(c);
+            close(c);
+        }
+    }
+    int m_code;
+    int m_fd = -1;
+    unsigned short m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_lock;
+    std::map<int, int> m_requests;
+    std::thread m_thread;
+};
 
 class RankSceneTest : public RankWorld {
 protected:
@@ -73,6 +171,19 @@ protected:
         RunFrames(1);
     }
     ze::Node* List() { return Named("ListPanel"); }
+    // The text standing in the list's place, or "" when there is none.
+    std::string Message() {
+        auto* l = dynamic_cast<ze::Label*>(List()->getChildByName("lab_rankMessage"));
+        return l ? l->getString() : "";
+    }
+    // A keyboard key as the window sends it, through the driver.
+    void Press(const std::string& key) {
+        std::istringstream in;
+        std::ostringstream out;
+        ze::Driver d(in, out);
+        d.execute("press " + key);
+    }
+    ze::Rect Box(ze::Node* n) { return n->getNodeToWorldTransform().boundsOf(n->getContentSize()); }
     std::string Text(const char* name) {
         ze::ui::Text* t = dynamic_cast<ze::ui::Text*>(Named(name));
         return t ? t->getString() : "<none>";
@@ -192,7 +303,11 @@ TEST_F(RankSceneTest, RenameDialogLimitsAndAcceptedName) {
 
     Tap(Named("btn_sure"));
     EXPECT_FALSE(field->isAttachedWithIME());
-    EXPECT_EQ(Text("lab_myName"), field->getText());
+    // Shown at once, cut to fit before the button.
+    std::string shown = Text("lab_myName");
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+    EXPECT_EQ(field->getText().compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << shown;
     RunFrames(30);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FLOAT_EQ(dialog->getPositionY(), 640);
@@ -213,26 +328,238 @@ TEST_F(RankSceneTest, StoredNameHidesTheButton) {
     EXPECT_EQ(Text("lab_myName"), "Ada");
 }
 
-TEST_F(RankSceneTest, WithoutServerTheLoadingTextStaysAndBackAlwaysWorks) {
+TEST_F(RankSceneTest, WithoutServerAMessageReplacesTheLoadingTextAndBothTabsAskAgain) {
     RestartService(m_port);  // nothing listens
     Open();
-    for (int i = 0; i < 20; ++i) {
-        WaitIdle();
-        RunFrames(3);
+    ASSERT_TRUE(WaitList());
+    EXPECT_EQ(Message(), "Network unavailable, tap a tab to retry");
+    EXPECT_EQ(List()->getChildByName("lab_loading"), nullptr);
+    // Either tab asks again, the current one included.
+    for (const char* tab : {"btn_myRank", "btn_myRank", "btn_totalRank", "btn_myRank"}) {
+        SCOPED_TRACE(tab);
+        Tap(Named(tab));
+        EXPECT_TRUE(m_rank->isLoading());
+        EXPECT_NE(List()->getChildByName("lab_loading"), nullptr);
+        ASSERT_TRUE(WaitList());
+        EXPECT_EQ(m_rank->getCurrentTab(), std::string(tab) == "btn_myRank" ? 0 : 1);
+        EXPECT_EQ(Message(), RankScene::networkMessage());
     }
-    EXPECT_TRUE(m_rank->isLoading());
-    ASSERT_EQ(List()->getChildrenCount(), 1u);
-    EXPECT_EQ(List()->getChildren()[0]->getName(), "lab_loading");
 
     // The back key while the keyboard is attached leaves the field alone for backspace; escape leaves.
     Tap(Named("btn_modifyName"));
     ze::Director::getInstance()->getEventDispatcher()->dispatchKeyReleased(ze::KEY_BACKSPACE);
     RunFrames(2);
     EXPECT_EQ(ze::Director::getInstance()->getRunningScene(), m_scene);
-    ze::Director::getInstance()->getEventDispatcher()->dispatchKeyReleased(ze::KEY_BACK);
+    Press("escape");  // closes the rename dialog
+    RunFrames(30);
+    EXPECT_FALSE(Named("ModifyNamePanel")->isVisible());
+    EXPECT_EQ(ze::Director::getInstance()->getRunningScene(), m_scene);
+    Press("escape");  // leaves
     RunFrames(2);
     EXPECT_EQ(ze::Director::getInstance()->getRunningScene(), m_base);
     EXPECT_EQ(ze::TextInput::getAttached(), nullptr);
+}
+
+TEST_F(RankSceneTest, ChineseMessages) {
+    ze::Language::setOverride(1);
+    EXPECT_EQ(std::string(RankScene::networkMessage()), "网络不可用，点击标签重试");
+    EXPECT_EQ(std::string(RankScene::noRankingMessage()), "暂无排名");
+    ze::Language::setOverride(0);
+}
+
+TEST_F(RankSceneTest, SilentServerGivesUpSixSecondsAfterTheRequest) {
+    CCodeServer silent(-1);
+    ze::Settings::getInstance()->setIntegerForKey("GameFlag", 4242);  // no user creation first
+    RestartService(silent.Port());
+    Open();
+    RunFrames(int(5.5f * 60));
+    EXPECT_TRUE(m_rank->isLoading()) << "the exchange has 5 s of its own";
+    Tap(Named("btn_totalRank"));
+    EXPECT_EQ(m_rank->getCurrentTab(), 0) << "locked while loading";
+    RunFrames(40);
+    EXPECT_FALSE(m_rank->isLoading());
+    EXPECT_EQ(Message(), RankScene::networkMessage());
+    Tap(Named("btn_totalRank"));
+    EXPECT_EQ(m_rank->getCurrentTab(), 1);
+    EXPECT_TRUE(m_rank->isLoading());
+    // Let the worker's exchanges end now instead of at their time limits.
+    SWL_CancelWaits(true);
+    WaitIdle();
+    SWL_CancelWaits(false);
+}
+
+TEST_F(RankSceneTest, CodesInsteadOfListsShowNoRankingAndTheBestIsPostedOnceAtMost) {
+    struct Case {
+        int code;
+        int best;        // stored best score, 0 for none
+        int listAsks;    // near-by requests the server saw
+        int bestPosts;   // best-value posts the server saw
+    };
+    const Case cases[] = {
+        {SRV_CODE_UNSUPPORTED, 500, 1, 0},
+        {SRV_CODE_BAD_REQUEST, 0, 1, 0},
+        {SRV_CODE_NOT_RANKED, 0, 1, 0},
+        // The post is refused as well: asked again once, then the message.
+        {SRV_CODE_NOT_RANKED, 500, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(c.best);
+        CCodeServer server(c.code);
+        ze::Settings::getInstance()->setIntegerForKey("GameFlag", 4242);
+        ze::Settings::getInstance()->setIntegerForKey(CurGameSet.keyBestScore, c.best);
+        RestartService(server.Port());
+        Open();
+        ASSERT_TRUE(WaitList());
+        EXPECT_EQ(Message(), "No ranking yet");
+        EXPECT_EQ(server.Requests(RANK_CMD_SEARCH_USER_NEARBY), c.listAsks);
+        EXPECT_EQ(server.Requests(RANK_CMD_SET_MISSION_POINTS), c.bestPosts);
+        // The other tab, and the current one again.
+        Tap(Named("btn_totalRank"));
+        ASSERT_TRUE(WaitList());
+        EXPECT_EQ(Message(), "No ranking yet");
+        Tap(Named("btn_totalRank"));
+        EXPECT_TRUE(m_rank->isLoading());
+        ASSERT_TRUE(WaitList());
+        EXPECT_EQ(server.Requests(RANK_CMD_SEARCH_MULTI_POINTS), 2);
+        StopService();
+        ze::Director::getInstance()->popScene();
+        RunFrames(2);
+    }
+}
+
+TEST_F(RankSceneTest, BestMadeOfflineIsPostedAndTheListAppears) {
+    Online(3);  // 1000, 900, 800; this device is known but has no value on the board
+    ze::Settings::getInstance()->setIntegerForKey(CurGameSet.keyBestScore, 850);
+    Open();
+    ASSERT_TRUE(WaitList());
+    EXPECT_EQ(Message(), "");
+    ASSERT_EQ(List()->getChildrenCount(), 4u);
+    EXPECT_EQ(List()->getChildren()[2]->getName(), "rank_myItem");
+    EXPECT_EQ(Text("lab_myRank"), "3");
+    EXPECT_EQ(Text("lab_myScore"), "850");
+    EXPECT_EQ(CacheRows(CachePath()), std::vector<std::string>{std::to_string(CurGameSet.rankId) + "_0_rank|1|850"});
+}
+
+TEST_F(RankSceneTest, NewServerStoreGetsANewUserAndTheStoredBestAgain) {
+    Online(2);  // 1000, 900
+    ze::Settings::getInstance()->setIntegerForKey(CurGameSet.keyBestScore, 950);
+    Rank_PostGameOver(CurGameSet.rankId, 950, 950);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(CacheRows(CachePath()), std::vector<std::string>{std::to_string(CurGameSet.rankId) + "_0_rank|1|950"});
+    int oldFlag = ze::Settings::getInstance()->getIntegerForKey("GameFlag", 0);
+    ASSERT_NE(oldFlag, 0);
+
+    // The server comes back with an empty store: the flag and the cache row are stale.
+    m_server.Stop();
+    ASSERT_TRUE(m_server.Start(m_port, m_dir + "/server2.db", m_dir + "/server2.log"));
+    CServerView view(m_port);
+    ASSERT_EQ(view.Post("q0", view.NewPlayer("q0"), CurGameSet.rankId, 700), 0);
+    Open();
+    ASSERT_TRUE(WaitList());
+    EXPECT_EQ(Message(), "");
+    ASSERT_EQ(List()->getChildrenCount(), 2u);
+    EXPECT_EQ(List()->getChildren()[0]->getName(), "rank_myItem");
+    EXPECT_EQ(Text("lab_myScore"), "950");
+    int newFlag = ze::Settings::getInstance()->getIntegerForKey("GameFlag", 0);
+    EXPECT_NE(newFlag, 0);
+    EXPECT_NE(newFlag, oldFlag);
+    std::vector<SRankEntry> top = view.Top(CurGameSet.rankId);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].value, 950);
+    EXPECT_EQ(CacheRows(CachePath()), std::vector<std::string>{std::to_string(CurGameSet.rankId) + "_0_rank|1|950"});
+}
+
+TEST_F(RankSceneTest, LongNamesAreFittedInsideTheirBoxes) {
+    ASSERT_TRUE(m_server.Start(m_port, m_dir + "/server.db", m_dir + "/server.log"));
+    const std::string longName = "Bartholomew the Very Long Nam";  // 29 characters
+    ASSERT_EQ(longName.size(), 29u);
+    CServerView view(m_port);
+    for (int i = 0; i < 3; ++i) {
+        std::string dev = "p" + std::to_string(i);
+        int32_t flag = view.NewPlayer(dev);
+        CCmdManager m;
+        m.init("127.0.0.1", m_port);
+        SUserInfo u;
+        memset(&u, 0, sizeof u);
+        u.gameId = 9;
+        snprintf(u.devId, sizeof u.devId, "%s", dev.c_str());
+        u.gameFlag = flag;
+        snprintf(u.userName, sizeof u.userName, "%s", longName.c_str());
+        ASSERT_EQ(m.ModifyUserName(u), 0);
+        ASSERT_EQ(view.Post(dev, flag, CurGameSet.rankId, 1000 - i), 0);
+    }
+    RestartService(m_port);
+    ASSERT_TRUE(WaitIdle());
+    ze::Settings::getInstance()->setIntegerForKey(CurGameSet.keyBestScore, 0);
+    Open();
+    ASSERT_TRUE(WaitList());
+    EXPECT_EQ(Message(), "No ranking yet") << "no value of this player on the board, no best stored";
+    Tap(Named("btn_totalRank"));
+    ASSERT_TRUE(WaitList());
+    ASSERT_EQ(List()->getChildrenCount(), 3u) << Message();
+    for (ze::Node* row : List()->getChildren()) {
+        auto* name = dynamic_cast<ze::Label*>(row->getChildByName("rank_name"));
+        auto* value = row->getChildByName("rank_value");
+        ASSERT_NE(name, nullptr);
+        const std::string& shown = name->getString();
+        EXPECT_EQ(shown.compare(shown.size() - 3, 3, "\xE2\x80\xA6"), 0) << shown;
+        EXPECT_LE(name->getContentSize().width, row->getContentSize().width / 3);
+        EXPECT_LT(Box(name).getMaxX(), Box(value).getMinX());
+        EXPECT_GE(Box(name).getMinX(), Box(row).getMinX());
+    }
+
+    // The player's own name ends before the rename button, and at once after a rename.
+    ze::Node* button = Named("btn_modifyName");
+    ASSERT_NE(button, nullptr);
+    ze::ui::Text* myName = dynamic_cast<ze::ui::Text*>(Named("lab_myName"));
+    for (const std::string& typed : {std::string("Bob the Tester"), longName}) {
+        SCOPED_TRACE(typed);
+        Tap(button);
+        CursorTextField* field = m_rank->getTextField();
+        while (!field->getText().empty()) field->deleteBackward();
+        field->insertText(typed);
+        Press("enter");
+        EXPECT_FALSE(field->isAttachedWithIME());
+        EXPECT_LT(Box(myName).getMaxX() + 8, Box(button).getMinX());
+        RunFrames(30);
+    }
+}
+
+TEST_F(RankSceneTest, AcceptedRenameShowsInTheOwnRowAtOnce) {
+    Online(2);
+    ze::Settings::getInstance()->setIntegerForKey(CurGameSet.keyBestScore, 950);
+    Rank_PostGameOver(CurGameSet.rankId, 950, 950);
+    ASSERT_TRUE(WaitIdle());
+    Open();
+    ASSERT_TRUE(WaitList());
+    auto ownName = [this]() {
+        for (ze::Node* row : List()->getChildren())
+            if (row->getName() == "rank_myItem")
+                return dynamic_cast<ze::Label*>(row->getChildByName("rank_name"))->getString();
+        return std::string("<no own row>");
+    };
+    EXPECT_EQ(ownName(), "----");
+    // Escape closes the dialog without sending anything.
+    Tap(Named("btn_modifyName"));
+    m_rank->getTextField()->insertText("Nobody");
+    Press("escape");
+    RunFrames(30);
+    EXPECT_FALSE(Named("ModifyNamePanel")->isVisible());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ze::Settings::getInstance()->getStringForKey("GameUserName", ""), "");
+
+    Tap(Named("btn_modifyName"));
+    CursorTextField* field = m_rank->getTextField();
+    while (!field->getText().empty()) field->deleteBackward();
+    field->insertText("Ada");
+    Press("enter");
+    ASSERT_TRUE(WaitIdle());
+    RunFrames(2);
+    EXPECT_EQ(ze::Settings::getInstance()->getStringForKey("GameUserName", ""), "Ada");
+    EXPECT_EQ(ownName(), "Ada");
+    EXPECT_EQ(Text("lab_myName"), "Ada");
+    EXPECT_EQ(ze::Director::getInstance()->getRunningScene(), m_scene);
 }
 
 TEST_F(RankSceneTest, GameOverPlacingReachesTheShell) {

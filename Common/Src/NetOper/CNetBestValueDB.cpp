@@ -17,6 +17,7 @@ const char* const kCountSql = "SELECT count(*) FROM sqlite_master WHERE type='ta
 const char* const kSelectSql = "select * from NetBestValue where HurdleKey=?1";
 const char* const kInsertSql = "insert into NetBestValue (HurdleKey,Prop, BestValue) values (?1, ?2, ?3)";
 const char* const kUpdateSql = "update NetBestValue set Prop=?1, BestValue=?2 where HurdleKey=?3";
+const char* const kDeleteSql = "delete from NetBestValue where HurdleKey=?1";
 
 // The order character goes in as the bare digit it always was (a number the CHAR column keeps as
 // its text); anything else as a one-character text.
@@ -113,4 +114,13 @@ void CNetBestValueDB::RunQueued() {
         sqlite3_finalize(st);
     }
     m_queued.clear();
+}
+
+void CNetBestValueDB::Forget(const std::string& hurdleKey) {
+    if (!m_db) return;
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(m_db, kDeleteSql, -1, &st, nullptr) == SQLITE_OK &&
+              BindKey(st, 1, hurdleKey) == SQLITE_OK;
+    if (!ok || sqlite3_step(st) != SQLITE_DONE) ze::log("sqlite3_exec err %s, %d", __FILE__, __LINE__);
+    sqlite3_finalize(st);
 }

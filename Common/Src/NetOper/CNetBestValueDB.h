@@ -23,6 +23,8 @@ public:
     size_t QueuedCount() const { return m_queued.size(); }
     // Runs the queued statements; their failures are logged and skipped.
     void RunQueued();
+    // Drops the key's row at once (the server said it holds no value for it).
+    void Forget(const std::string& hurdleKey);
 
     static const char* const kCreateSql;
 

@@ -136,6 +136,25 @@ void CNetOper::AppendResults(std::list<_cmd_res_rank>& list, int kind, const std
     for (const SRankEntry& e : entries) list.push_back(ToResult(kind, e));
 }
 
+void CNetOper::ReportList(int kind, int result, const std::vector<SRankEntry>& entries, int mode, int sub,
+                          const char* board) {
+    _net_res_outcome o{kind, RANK_OUTCOME_FAILED, 0};
+    if (result == ERR_CODE_OK) {
+        o.outcome = entries.empty() ? RANK_OUTCOME_EMPTY : RANK_OUTCOME_LIST;
+    } else if (result != ERR_CODE_NO_REPLY && result != ERR_CODE_INVALID_PARAM) {
+        o.outcome = RANK_OUTCOME_CODE;
+        o.code = result;
+        if (result == SRV_CODE_FOREIGN_FLAG || result == SRV_CODE_NOT_RANKED) {
+            char hurdle[64];
+            snprintf(hurdle, sizeof hurdle, "%d_%d_%.31s", mode, sub, board);
+            CNetBestValueDB(m_cachePath).Forget(hurdle);
+        }
+    }
+    AppendResults(kind == NET_OPER_GET_MYRANK ? m_myRankList : m_totalRankList, kind, entries);
+    std::lock_guard<std::mutex> lock(m_resultsLock);
+    m_rankOutcomes.push_back(o);
+}
+
 void CNetOper::GetGameID(int kind, const _cmd_get_game_id& cmd) {
     SUserCreateParam p;
     memset(&p, 0, sizeof p);
@@ -150,7 +169,13 @@ void CNetOper::GetGameID(int kind, const _cmd_get_game_id& cmd) {
             cmd.callback(deferred);
         }
     }
-    // A failed creation drops the record that waited for it; the next request starts anew.
+    // A failed creation drops the record that waited for it; the next request starts anew. A
+    // waiting list request is answered as failed, so its screen does not wait for it.
+    if (flag == 0 && deferred &&
+        (deferred->kind == NET_OPER_GET_MYRANK || deferred->kind == NET_OPER_GET_TOTALRANK)) {
+        std::lock_guard<std::mutex> lock(m_resultsLock);
+        m_rankOutcomes.push_back(_net_res_outcome{deferred->kind, RANK_OUTCOME_FAILED, 0});
+    }
     delete deferred;
 }
 
@@ -163,24 +188,30 @@ void CNetOper::ModifyUserName(int kind, const _cmd_modify_username& cmd) {
 }
 
 void CNetOper::GetMyRank(int kind, const _cmd_get_myrank& cmd) {
-    if (!m_pCmdManager) return;
-    SPointSearchNearByParam p;
-    FillBoardRequest(p, cmd);
-    p.count = cmd.count;
     std::vector<SPointSearchNearByResult> entries;
-    if (m_pCmdManager->SearchUserNearByPoints(p, entries) != 0) return;
-    AppendResults(m_myRankList, kind, entries);
+    int result = ERR_CODE_NO_REPLY;
+    if (m_pCmdManager) {
+        SPointSearchNearByParam p;
+        FillBoardRequest(p, cmd);
+        p.count = cmd.count;
+        result = m_pCmdManager->SearchUserNearByPoints(p, entries);
+    }
+    if (result != ERR_CODE_OK) entries.clear();
+    ReportList(kind, result, entries, cmd.mode, cmd.sub, cmd.board);
 }
 
 void CNetOper::GetTotalRank(int kind, const _cmd_get_totalrank& cmd) {
-    if (!m_pCmdManager) return;
-    SPointSearchNtoMParam p;
-    FillBoardRequest(p, cmd);
-    p.first = 1;
-    p.last = cmd.last;
     std::vector<SPointSearchNtoMResult> entries;
-    m_pCmdManager->SearchMultiPoints(p, entries);  // a failed exchange appends nothing
-    AppendResults(m_totalRankList, kind, entries);
+    int result = ERR_CODE_NO_REPLY;
+    if (m_pCmdManager) {
+        SPointSearchNtoMParam p;
+        FillBoardRequest(p, cmd);
+        p.first = 1;
+        p.last = cmd.last;
+        result = m_pCmdManager->SearchMultiPoints(p, entries);
+    }
+    if (result != ERR_CODE_OK) entries.clear();
+    ReportList(kind, result, entries, cmd.mode, cmd.sub, cmd.board);
 }
 
 void CNetOper::GetScoreRank(int kind, const _cmd_get_mycrank& cmd) {

@@ -13,6 +13,20 @@
 class ICmdManager;
 struct SRankEntry;
 
+// How a list request (kind 5 or 6) ended, for the screen that waits on it.
+enum ERankOutcome {
+    RANK_OUTCOME_LIST = 1,    // entries arrived (they are in the result list)
+    RANK_OUTCOME_EMPTY = 2,   // the server answered with no entries
+    RANK_OUTCOME_CODE = 3,    // the server answered with a code instead of entries
+    RANK_OUTCOME_FAILED = 4,  // no usable answer: no server, no reply, a broken reply, or no user
+};
+
+struct _net_res_outcome {
+    int32_t kind;     // NET_OPER_GET_MYRANK or NET_OPER_GET_TOTALRANK
+    int32_t outcome;  // ERankOutcome
+    int32_t code;     // the server's code for RANK_OUTCOME_CODE, else 0
+};
+
 class CNetOper {
 public:
     static CNetOper* GetInstance();
@@ -44,12 +58,14 @@ public:
     unsigned long HandledCount() const { return m_handled.load(); }
     const std::string& GetCachePath() const { return m_cachePath; }
 
-    // Guards the three lists below. The screens take it once per frame to copy and empty a
+    // Guards the four lists below. The screens take it once per frame to copy and empty a
     // list; the worker takes it to append. Never held together with the queue lock.
     std::mutex m_resultsLock;
     std::list<_cmd_res_rank> m_myRankList;
     std::list<_cmd_res_rank> m_totalRankList;
     std::list<_net_res_mycrank> m_scoreRankList;
+    // One entry per finished list request, in the order they finished.
+    std::list<_net_res_outcome> m_rankOutcomes;
 
 private:
     CNetOper();
@@ -59,6 +75,10 @@ private:
     void Handle(const _net_oper_cmd& cmd);
     // Appends the entries of a list answer to one of the result lists under its lock.
     void AppendResults(std::list<_cmd_res_rank>& list, int kind, const std::vector<SRankEntry>& entries);
+    // Records how a list request ended; a server code saying it has no value of this player on the
+    // board also drops the board's row from the best-value cache, so the stored best is sent again.
+    void ReportList(int kind, int result, const std::vector<SRankEntry>& entries, int mode, int sub,
+                    const char* board);
 
     ICmdManager* m_pCmdManager = nullptr;
     std::thread* m_pThread = nullptr;
