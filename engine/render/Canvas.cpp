@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/Log.h"
 #include "platform/Texture.h"
@@ -20,172 +17,7 @@ namespace {
 
 inline uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
-// Blends a premultiplied source (r, g, b scaled by a) over a straight-alpha destination pixel.
-inline void blendPremul(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    if (a == 0) return;
-    if (a == 255) {
-        d[0] = (uint8_t)r;
-        d[1] = (uint8_t)g;
-        d[2] = (uint8_t)b;
-        d[3] = 255;
-        return;
-    }
-    uint32_t inv = 255 - a;
-    if (d[3] == 255) {
-        d[0] = (uint8_t)(r + div255(d[0] * inv));
-        d[1] = (uint8_t)(g + div255(d[1] * inv));
-        d[2] = (uint8_t)(b + div255(d[2] * inv));
-        return;
-    }
-    // Translucent destination: work in premultiplied form and divide back.
-    uint32_t da = div255(d[3] * inv);
-    uint32_t oa = a + da;
-    if (oa == 0) return;
-    uint32_t rr = r * 255 + d[0] * da, gg = g * 255 + d[1] * da, bb = b * 255 + d[2] * da;
-    d[0] = (uint8_t)std::min<uint32_t>(255, (rr + oa / 2) / oa);
-    d[1] = (uint8_t)std::min<uint32_t>(255, (gg + oa / 2) / oa);
-    d[2] = (uint8_t)std::min<uint32_t>(255, (bb + oa / 2) / oa);
-    d[3] = (uint8_t)oa;
-}
-
-// Packed forms on one 32-bit pixel (R in the low byte, A in the high byte on a little-endian
-// machine, as the frame's bytes are R, G, B, A).
-__attribute__((always_inline)) inline uint32_t lerp32(uint32_t a, uint32_t b, uint32_t w) {  // w in 0..255
-    uint32_t iw = 256 - w;
-    uint32_t rb = ((a & 0x00FF00FF) * iw + (b & 0x00FF00FF) * w) >> 8;
-    uint32_t ga = (((a >> 8) & 0x00FF00FF) * iw + ((b >> 8) & 0x00FF00FF) * w) >> 8;
-    return (rb & 0x00FF00FF) | ((ga & 0x00FF00FF) << 8);
-}
-
-// Premultiplied source over a straight-alpha destination pixel.
-__attribute__((always_inline)) inline void blend32(uint32_t& d, uint32_t s) {
-    uint32_t a = s >> 24;
-    if (a == 0) return;
-    if (a == 255) {
-        d = s;
-        return;
-    }
-    if ((d >> 24) == 255) {
-        // Opaque destination: d * (255 - a) / 255 + s on two channels at a time; alpha stays 255.
-        uint32_t inv = 255 - a;
-        uint32_t rb = (d & 0x00FF00FF) * inv + 0x00800080;
-        rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-        uint32_t ga = ((d >> 8) & 0x00FF00FF) * inv + 0x00800080;
-        ga = ((ga + ((ga >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-        d = s + (rb | (ga << 8));
-        return;
-    }
-    uint8_t* p = reinterpret_cast<uint8_t*>(&d);
-    blendPremul(p, s & 255, (s >> 8) & 255, (s >> 16) & 255, a);
-}
-
-// Tint and opacity factors (0..255 per channel) applied to a premultiplied pixel.
-struct TintTable {
-    uint32_t kr = 255, kg = 255, kb = 255, ka = 255;
-    void fill(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { kr = r; kg = g; kb = b; ka = a; }
-    __attribute__((always_inline)) uint32_t apply(uint32_t p) const {
-        return div255((p & 255) * kr) | div255(((p >> 8) & 255) * kg) << 8 | div255(((p >> 16) & 255) * kb) << 16 |
-               div255((p >> 24) * ka) << 24;
-    }
-};
-
-// One row of an unscaled copy: texels trow[ix], ix += step, onto dst[x0..x1).
-template <bool Tinted, bool Masked>
-void exactRow(uint32_t* dst, const uint32_t* trow, int ix, int step, int x0, int x1, const uint8_t* mrow,
-              const TintTable& tint) {
-    for (int x = x0; x < x1; ++x, ix += step) {
-        if (Masked && !mrow[x]) continue;
-        uint32_t t = trow[ix];
-        if (t < 0x01000000u) continue;  // transparent texel
-        if (Tinted) t = tint.apply(t);
-        blend32(dst[x], t);
-    }
-}
-
-#if defined(__SSE2__)
-// Four pixels at a time for an unmasked, left-to-right copy: tint in 16-bit lanes, then the
-// source-over blend onto opaque destination pixels (others go through the scalar path).
-inline __m128i div255x8(__m128i v) {
-    v = _mm_add_epi16(v, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
-}
-
-void exactRowSimd(uint32_t* dst, const uint32_t* trow, int ix, int x0, int x1, const uint8_t* mrow, bool tinted,
-                  uint32_t kr, uint32_t kg, uint32_t kb, uint32_t ka, const TintTable& tint) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i k = _mm_set_epi16((short)ka, (short)kb, (short)kg, (short)kr, (short)ka, (short)kb, (short)kg,
-                                    (short)kr);
-    const __m128i alphaMask = _mm_set1_epi32((int)0xFF000000);
-    const __m128i c255 = _mm_set1_epi16(255);
-    int x = x0;
-    for (; x + 4 <= x1; x += 4, ix += 4) {
-        if (mrow) {
-            uint32_t m4;
-            std::memcpy(&m4, mrow + x, 4);
-            if (m4 == 0) continue;
-            if (m4 != 0x01010101u) {  // partly masked: pixel by pixel
-                for (int i = 0; i < 4; ++i) {
-                    if (!mrow[x + i]) continue;
-                    uint32_t t = trow[ix + i];
-                    if (tinted) t = tint.apply(t);
-                    blend32(dst[x + i], t);
-                }
-                continue;
-            }
-        }
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trow + ix));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), zero)) == 0xFFFF) continue;
-        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-        if (tinted) {
-            slo = div255x8(_mm_mullo_epi16(slo, k));
-            shi = div255x8(_mm_mullo_epi16(shi, k));
-            s = _mm_packus_epi16(slo, shi);
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), s);  // four opaque pixels
-            continue;
-        }
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), alphaMask)) != 0xFFFF) {
-            for (int i = 0; i < 4; ++i) {
-                uint32_t t = trow[ix + i];
-                if (tinted) t = tint.apply(t);
-                blend32(dst[x + i], t);
-            }
-            continue;
-        }
-        __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
-        __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
-        __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
-        dlo = _mm_add_epi16(slo, div255x8(_mm_mullo_epi16(dlo, _mm_sub_epi16(c255, alo))));
-        dhi = _mm_add_epi16(shi, div255x8(_mm_mullo_epi16(dhi, _mm_sub_epi16(c255, ahi))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(dlo, dhi));
-    }
-    for (; x < x1; ++x, ++ix) {
-        uint32_t t = trow[ix];
-        if (t < 0x01000000u || (mrow && !mrow[x])) continue;
-        if (tinted) t = tint.apply(t);
-        blend32(dst[x], t);
-    }
-}
-
-// One bilinear sample: top and bottom texel pairs blended vertically, then horizontally, in
-// 16-bit lanes (weights 0..256 keep every product below 65536).
-__attribute__((always_inline)) inline uint32_t bilinearSimd(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
-                                                            uint32_t wx, uint32_t wy, bool tinted, __m128i k) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)p00), _mm_cvtsi32_si128((int)p10)), zero);
-    __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)p01), _mm_cvtsi32_si128((int)p11)), zero);
-    __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16((short)(256 - wy))),
-                                             _mm_mullo_epi16(bot, _mm_set1_epi16((short)wy))), 8);
-    __m128i w = _mm_set_epi16((short)wx, (short)wx, (short)wx, (short)wx, (short)(256 - wx), (short)(256 - wx),
-                              (short)(256 - wx), (short)(256 - wx));
-    __m128i h = _mm_mullo_epi16(v, w);
-    h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
-    if (tinted) h = div255x8(_mm_mullo_epi16(h, k));
-    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(h, zero));
-}
-#endif
+inline uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 
 // Interval of x (pixel-centre coordinate) where lo <= k*x + m < hi, intersected into [x0, x1).
 inline void clipLinear(double k, double m, double lo, double hi, double& x0, double& x1) {
@@ -244,12 +76,13 @@ void Canvas::clear(const Color4B& c) {
     uint8_t px[4] = {c.r, c.g, c.b, c.a};
     std::memcpy(&v, px, 4);
     uint32_t* p = reinterpret_cast<uint32_t*>(m_pixels.data());
+    if (m_clip.empty()) return;
     if (m_clip.x0 == 0 && m_clip.x1 == m_w) {
-        std::fill(p + (size_t)m_clip.y0 * m_w, p + (size_t)m_clip.y1 * m_w, v);
+        rows::fillPixels(p + (size_t)m_clip.y0 * m_w, (size_t)(m_clip.y1 - m_clip.y0) * m_w, v);
         return;
     }
     for (int row = m_clip.y0; row < m_clip.y1; ++row)
-        std::fill(p + (size_t)row * m_w + m_clip.x0, p + (size_t)row * m_w + m_clip.x1, v);
+        rows::fillPixels(p + (size_t)row * m_w + m_clip.x0, (size_t)(m_clip.x1 - m_clip.x0), v);
 }
 
 void Canvas::copyFrom(const Canvas& other) {
@@ -322,24 +155,21 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
     if (sx1 < sx0 || sy1 < sy0) return;
 
     const float eps = 1e-4f;
-    bool exact = std::fabs(std::fabs(T.a) - 1) < eps && std::fabs(std::fabs(T.d) - 1) < eps &&
-                 std::fabs(T.b) < eps && std::fabs(T.c) < eps;
+    const bool exact = std::fabs(std::fabs(T.a) - 1) < eps && std::fabs(std::fabs(T.d) - 1) < eps &&
+                       std::fabs(T.b) < eps && std::fabs(T.c) < eps;
     // Per-channel factors: tint times opacity for colour, opacity for alpha (premultiplied).
-    uint32_t kr = div255(tint.r * (uint32_t)opacity), kg = div255(tint.g * (uint32_t)opacity),
-             kb = div255(tint.b * (uint32_t)opacity), ka = opacity;
-    bool plain = kr == 255 && kg == 255 && kb == 255 && ka == 255;
+    rows::Tint k;
+    k.r = div255(tint.r * (uint32_t)opacity);
+    k.g = div255(tint.g * (uint32_t)opacity);
+    k.b = div255(tint.b * (uint32_t)opacity);
+    k.a = opacity;
+    const bool plain = k.plain();
     const uint8_t* mask = activeMask();
-    uint32_t thresh = m_alphaThreshold >= 1 ? 256 : (uint32_t)std::max(0.f, m_alphaThreshold * 255);
-
+    const uint32_t thresh = m_alphaThreshold >= 1 ? 256 : (uint32_t)std::max(0.f, m_alphaThreshold * 255);
     const bool opaqueTex = tex.isOpaque();
-    TintTable table;
-    table.fill(kr, kg, kb, ka);
-#if defined(__SSE2__)
-    const __m128i kvec = _mm_set_epi16((short)ka, (short)kb, (short)kg, (short)kr, (short)ka, (short)kb, (short)kg,
-                                       (short)kr);
-#endif
     const uint32_t* tex32 = reinterpret_cast<const uint32_t*>(texels);
     uint32_t* frame32 = reinterpret_cast<uint32_t*>(m_pixels.data());
+
     // Rotated or skewed pictures get soft edges: the quad grows by half a pixel and pixels near its
     // border are covered in proportion to their distance from it.
     const bool smooth = !exact && !m_writingStencil && (std::fabs(T.b) > eps || std::fabs(T.c) > eps);
@@ -356,6 +186,14 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
         xMax = std::min(m_w, xMax + 1);
         yMax = std::min(m_h, yMax + 1);
     }
+    // Without rotation or skew every row covers the same columns and samples the same texel columns:
+    // the span (and for a scaled picture the column taps) are worked out once, on the first row.
+    const bool upright = T.c == 0 && std::fabs(T.b) < 1e-12;
+    bool haveSpan = false;
+    int spanX0 = 0, spanX1 = 0;
+    bool tapsReady = false;
+    int tapX0 = 0, tapCol0 = 0;
+
     // Spans and sample positions are worked out on the whole frame and only then cut to the clip
     // rectangle, so a clipped redraw gives exactly the pixels of a full one.
     const int cx0 = m_clip.x0, cx1 = m_clip.x1;
@@ -363,7 +201,20 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
     yMax = std::min(yMax, m_clip.y1);
     for (int row = yMin; row < yMax; ++row) {
         int x0, x1;
-        if (!rowSpan(T, eu0, ev0, eu1, ev1, row, xMin, xMax, x0, x1)) continue;
+        if (upright && haveSpan) {
+            // Only whether the row is inside the quad depends on the row.
+            double m = (double)T.d * (row + 0.5) + T.ty;
+            if (m < ev0 || m >= ev1) continue;
+            x0 = spanX0;
+            x1 = spanX1;
+        } else {
+            if (!rowSpan(T, eu0, ev0, eu1, ev1, row, xMin, xMax, x0, x1)) continue;
+            if (upright) {
+                haveSpan = true;
+                spanX0 = x0;
+                spanX1 = x1;
+            }
+        }
         const uint8_t* mrow = mask ? mask + (size_t)row * m_w : nullptr;
         uint8_t* srow = m_writingStencil ? &m_stencil[(size_t)row * m_w] : nullptr;
         double cx = x0 + 0.5, cy = row + 0.5;
@@ -395,75 +246,99 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
             const uint32_t* trow = tex32 + (size_t)ty * tw;
             if (srow) {
                 for (int x = x0; x < x1; ++x, ix += step)
-                    if (div255((trow[ix] >> 24) * ka) > thresh) srow[x] = 1;
+                    if (div255((trow[ix] >> 24) * k.a) > thresh) srow[x] = 1;
                 continue;
             }
             if (plain && !mrow && step > 0 && opaqueTex) {
-                std::memcpy(dst + x0, trow + ix, (size_t)(x1 - x0) * 4);
+                std::memcpy(dst + x0, trow + ix, (size_t)(x1 - x0) * 4);  // an opaque picture is copied
                 continue;
             }
-#if defined(__SSE2__)
-            if (step > 0) {
-                exactRowSimd(dst, trow, ix, x0, x1, mrow, !plain, kr, kg, kb, ka, table);
-                continue;
-            }
-#endif
-            if (plain) {
-                if (mrow) exactRow<false, true>(dst, trow, ix, step, x0, x1, mrow, table);
-                else exactRow<false, false>(dst, trow, ix, step, x0, x1, mrow, table);
-            } else {
-                if (mrow) exactRow<true, true>(dst, trow, ix, step, x0, x1, mrow, table);
-                else exactRow<true, false>(dst, trow, ix, step, x0, x1, mrow, table);
-            }
+            rows::texelRow(rows::Span{dst, mrow, x0, x1}, trow, ix, step, k);
             continue;
         }
         // Bilinear: sample at texel centres, 16.16 fixed point along the row.
-        int32_t fu = (int32_t)std::lround((tu - 0.5) * 65536.0), fv = (int32_t)std::lround((tv - 0.5) * 65536.0);
-        int32_t du = (int32_t)std::lround(T.a * 65536.0), dv = (int32_t)std::lround(T.b * 65536.0);
-        float eu = (float)tu, ev = (float)tv;  // for the edge coverage
+        rows::Walk w;
+        w.fu = (int32_t)std::lround((tu - 0.5) * 65536.0);
+        w.fv = (int32_t)std::lround((tv - 0.5) * 65536.0);
+        w.du = (int32_t)std::lround(T.a * 65536.0);
+        w.dv = (int32_t)std::lround(T.b * 65536.0);
+        rows::Edge e;
+        e.on = smooth;
+        e.eu = (float)tu;
+        e.ev = (float)tv;
+        e.su = T.a;
+        e.sv = T.b;
+        e.u0 = u0;
+        e.v0 = v0;
+        e.u1 = u1;
+        e.v1 = v1;
+        e.gu = gu;
+        e.gv = gv;
+        const int fullX0 = x0;
         if (x0 < cx0) {
             // Step to the clip edge as the loop would (the float sums one add at a time).
             int skip = cx0 - x0;
-            fu += skip * du;
-            fv += skip * dv;
+            w.fu += skip * w.du;
+            w.fv += skip * w.dv;
             for (int i = 0; i < skip; ++i) {
-                eu += T.a;
-                ev += T.b;
+                e.eu += e.su;
+                e.ev += e.sv;
             }
             x0 = cx0;
         }
         x1 = std::min(x1, cx1);
-        for (int x = x0; x < x1; ++x, fu += du, fv += dv, eu += T.a, ev += T.b) {
-            if (mrow && !mrow[x] && !srow) continue;
-            int ix = fu >> 16, iy = fv >> 16;
-            uint32_t wx = (fu >> 8) & 255, wy = (fv >> 8) & 255;
-            int ax = std::min(sx1, std::max(sx0, ix)), bx = std::min(sx1, std::max(sx0, ix + 1));
-            int ay = std::min(sy1, std::max(sy0, iy)), by = std::min(sy1, std::max(sy0, iy + 1));
-            const uint32_t* r0 = tex32 + (size_t)ay * tw;
-            const uint32_t* r1 = tex32 + (size_t)by * tw;
-#if defined(__SSE2__)
-            uint32_t t = bilinearSimd(r0[ax], r0[bx], r1[ax], r1[bx], wx, wy, !plain && !srow, kvec);
-#else
-            uint32_t t = lerp32(lerp32(r0[ax], r0[bx], wx), lerp32(r1[ax], r1[bx], wx), wy);
-            if (!plain && !srow) t = table.apply(t);
-#endif
-            if (t < 0x01000000u) continue;
-            if (srow) {
-                if (div255((t >> 24) * ka) > thresh) srow[x] = 1;
-                continue;
+        if (x1 <= x0) continue;
+        const rows::Texels texSrc{tex32, tw, sx0, sy0, sx1, sy1};
+        if (srow) {
+            // Stencil: the untinted sample's alpha times opacity against the threshold; no mask.
+            rows::Tint none;
+            for (int x = x0; x < x1; ++x, w.fu += w.du, w.fv += w.dv) {
+                int ix = w.fu >> 16, iy = w.fv >> 16;
+                uint32_t wx = (w.fu >> 8) & 255, wy = (w.fv >> 8) & 255;
+                int ax = std::min(sx1, std::max(sx0, ix)), bx = std::min(sx1, std::max(sx0, ix + 1));
+                int ay = std::min(sy1, std::max(sy0, iy)), by = std::min(sy1, std::max(sy0, iy + 1));
+                const uint32_t* r0 = tex32 + (size_t)ay * tw;
+                const uint32_t* r1 = tex32 + (size_t)by * tw;
+                uint32_t t = rows::bilinear(r0[ax], r0[bx], r1[ax], r1[bx], wx, wy, none);
+                if (t >= 0x01000000u && div255((t >> 24) * k.a) > thresh) srow[x] = 1;
             }
-            if (smooth) {
-                float cu = std::min(eu - u0, u1 - eu) / gu + 0.5f, cv = std::min(ev - v0, v1 - ev) / gv + 0.5f;
-                if (cu < 1 || cv < 1) {
-                    uint32_t c = (uint32_t)(std::max(0.f, std::min(1.f, cu)) * std::max(0.f, std::min(1.f, cv)) * 256);
-                    uint32_t rb = (((t & 0x00FF00FF) * c) >> 8) & 0x00FF00FF;
-                    uint32_t ga = ((((t >> 8) & 0x00FF00FF) * c) >> 8) & 0x00FF00FF;
-                    t = rb | (ga << 8);
-                    if (t < 0x01000000u) continue;
-                }
-            }
-            blend32(dst[x], t);
+            continue;
         }
+        if (!upright || w.dv != 0) {
+            rows::sampleRow(rows::Span{dst, mrow, x0, x1}, texSrc, w, e, k);
+            continue;
+        }
+        // Upright and scaled: the row's two texel rows are mixed once per texel column, then each
+        // pixel mixes two columns with its own weight (the same sums as sampling pixel by pixel).
+        if (!tapsReady) {
+            tapsReady = true;
+            tapX0 = fullX0;
+            int n = spanX1 - fullX0;
+            m_taps.resize((size_t)std::max(0, n));
+            int32_t fu = (int32_t)std::lround((tu - 0.5) * 65536.0);  // at the span start
+            int lo = sx1, hi = sx0;
+            for (int i = 0; i < n; ++i, fu += w.du) {
+                int ix = fu >> 16;
+                rows::Tap& t = m_taps[i];
+                t.a = std::min(sx1, std::max(sx0, ix));
+                t.b = std::min(sx1, std::max(sx0, ix + 1));
+                t.w = (fu >> 8) & 255;
+                lo = std::min(lo, t.a);
+                hi = std::max(hi, t.b);
+            }
+            tapCol0 = lo;
+            for (rows::Tap& t : m_taps) {
+                t.a -= lo;
+                t.b -= lo;
+            }
+            m_mixed.resize((size_t)std::max(0, hi - lo + 1));
+        }
+        int iy = w.fv >> 16;
+        uint32_t wy = (w.fv >> 8) & 255;
+        int ay = std::min(sy1, std::max(sy0, iy)), by = std::min(sy1, std::max(sy0, iy + 1));
+        rows::mixRows(m_mixed.data(), tex32 + (size_t)ay * tw + tapCol0, tex32 + (size_t)by * tw + tapCol0,
+                      (int)m_mixed.size(), wy);
+        rows::tapRow(rows::Span{dst, mrow, x0, x1}, m_mixed.data(), m_taps.data() + (x0 - tapX0), k);
     }
 }
 
@@ -480,6 +355,7 @@ void Canvas::fillRect(const Affine& localToWorld, const Size& size, const Color4
     uint32_t r = div255(color.r * a), g = div255(color.g * a), b = div255(color.b * a);
     const uint8_t* mask = activeMask();
     bool stencilHit = m_alphaThreshold >= 1 || a > (uint32_t)std::max(0.f, m_alphaThreshold * 255);
+    uint32_t* frame32 = reinterpret_cast<uint32_t*>(m_pixels.data());
     yMin = std::max(yMin, m_clip.y0);
     yMax = std::min(yMax, m_clip.y1);
     for (int row = yMin; row < yMax; ++row) {
@@ -492,12 +368,8 @@ void Canvas::fillRect(const Affine& localToWorld, const Size& size, const Color4
             if (stencilHit) std::memset(&m_stencil[(size_t)row * m_w + x0], 1, x1 - x0);
             continue;
         }
-        uint8_t* dst = &m_pixels[((size_t)row * m_w + x0) * 4];
         const uint8_t* mrow = mask ? mask + (size_t)row * m_w : nullptr;
-        for (int x = x0; x < x1; ++x, dst += 4) {
-            if (mrow && !mrow[x]) continue;
-            blendPremul(dst, r, g, b, a);
-        }
+        rows::solidRow(rows::Span{frame32 + (size_t)row * m_w, mrow, x0, x1}, pack(r, g, b, a));
     }
 }
 
@@ -536,7 +408,8 @@ void Canvas::fillCircle(const Affine& m, const Vec2& center, float radius, const
             }
             if (mrow && !mrow[x]) continue;
             uint32_t a = div255(cov * color.a);
-            blendPremul(dst, div255(color.r * a), div255(color.g * a), div255(color.b * a), a);
+            rows::blendPixel(*reinterpret_cast<uint32_t*>(dst), pack(div255(color.r * a), div255(color.g * a),
+                                                                     div255(color.b * a), a));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Types.h"
+#include "render/PixelRows.h"
 
 namespace ze {
 
@@ -90,6 +91,8 @@ private:
     // One entry per open clip: true for a clip begun while a stencil was being drawn, which is
     // ignored (its drawing goes into the enclosing stencil).
     std::vector<bool> m_nestedInStencil;
+    std::vector<rows::Tap> m_taps;   // column taps of the upright scaled picture being drawn
+    std::vector<uint32_t> m_mixed;   // its two texel rows mixed for the current frame row
     bool m_writingStencil = false;
     float m_alphaThreshold = 1;
 };
