@@ -6,6 +6,8 @@
 #include <future>
 
 #include "LocalRankBackend.h"
+#include "Metrics.h"
+#include "Refusals.h"
 
 namespace {
 
@@ -84,8 +86,8 @@ bool CRankService::IsValidName(const char* name, size_t len)
         if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
             (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
-        if (cp >= 0x80 && cp < 0xA0)
-            return false;  // C1 controls
+        if ((cp >= 0x80 && cp < 0xA0) || RG_IsFormatChar(cp))
+            return false;  // C1 controls; format characters such as U+202E that reorder or hide text
         i += static_cast<size_t>(extra) + 1;
     }
     return true;
@@ -135,9 +137,13 @@ void CRankService::HandleAsync(const unsigned char* msg, int len, uint32_t peer,
     RP_ReadHeader(msg, h);
     if (h.lead0 != 0 || h.lead1 != 1 || h.type != RP_TYPE_RANK_REQUEST || h.bodyLen < 0 ||
         h.bodyLen != len - RP_HEADER_LEN) {
+        CServerMetrics::Get().CountRefusal(REFUSAL_BAD_FRAME);
         AnswerCode(done, h.cmd, SRV_CODE_BAD_REQUEST);
         return;
     }
+    // Before anything else is looked at: a source past its request rate costs a code reply only.
+    if (m_guard && m_guard->CheckRequest(peer) != SRV_CODE_OK)
+        return AnswerCode(done, h.cmd, SRV_CODE_RATE_LIMITED);
     Request r{msg + RP_HEADER_LEN, h.bodyLen, peer, std::move(done)};
     switch (h.cmd) {
     case RANK_CMD_CREATE_USER:
@@ -163,6 +169,20 @@ void CRankService::CreateUser(Request& r)
     SUserCreateParam p;
     if (!RP_DecodeUserCreateParam(r.body, r.len, p) || !RP_TextTerminated(r.body + 4, RP_DEVID_LEN) || r.body[4] == 0)
         return AnswerCode(r.done, RANK_CMD_CREATE_USER, SRV_CODE_BAD_REQUEST);
+    // A returning device gets its flag back; only a new player meets the game check, the
+    // per-address limit and the game's cap, all before anything is created.
+    if (m_guard) {
+        int c = m_guard->CheckGame(p.gameId);
+        if (c == SRV_CODE_OK) {
+            int64_t known = m_backend->FindFlag(p.gameId, std::string(p.devId));
+            if (known < 0)
+                c = SRV_CODE_STORE_FAILED;
+            else if (known == 0)
+                c = m_guard->CheckNewPlayer(r.peer, p.gameId, m_backend->PlayerCount(p.gameId));
+        }
+        if (c != SRV_CODE_OK)
+            return AnswerCode(r.done, RANK_CMD_CREATE_USER, c);
+    }
     // Act; answer once the new player is stored.
     ReplyFn done = std::move(r.done);
     m_backend->CreateUser(p.gameId, std::string(p.devId), [done](int code, int32_t flag) mutable {
@@ -179,15 +199,20 @@ void CRankService::ModifyName(Request& r)
     if (r.len != RP_USER_INFO_LEN)
         return AnswerCode(r.done, RANK_CMD_MODIFY_USER_NAME, SRV_CODE_BAD_REQUEST);
     int32_t gameId = 0, flag = 0;
-    int c = CheckHead(r.body, &gameId, &flag);
+    int c = m_guard ? m_guard->CheckGame(RP_GetI32(r.body)) : SRV_CODE_OK;
+    if (c == SRV_CODE_OK)
+        c = CheckHead(r.body, &gameId, &flag);
     if (c != SRV_CODE_OK)
         return AnswerCode(r.done, RANK_CMD_MODIFY_USER_NAME, c);
     const unsigned char* field = r.body + 56;
-    if (!RP_TextTerminated(field, RP_NAME_LEN))
-        return AnswerCode(r.done, RANK_CMD_MODIFY_USER_NAME, SRV_CODE_BAD_NAME);
     std::string name = FieldText(field, RP_NAME_LEN);
-    if (!IsValidName(name.data(), name.size()))
+    if (!RP_TextTerminated(field, RP_NAME_LEN) || !IsValidName(name.data(), name.size())) {
+        if (m_guard)
+            m_guard->CountBadName();
         return AnswerCode(r.done, RANK_CMD_MODIFY_USER_NAME, SRV_CODE_BAD_NAME);
+    }
+    if (m_guard && (c = m_guard->CheckRename(gameId, FieldText(r.body + 4, RP_DEVID_LEN))) != SRV_CODE_OK)
+        return AnswerCode(r.done, RANK_CMD_MODIFY_USER_NAME, c);
     ReplyFn done = std::move(r.done);
     m_backend->Rename(flag, name, [done](int code) mutable { AnswerCode(done, RANK_CMD_MODIFY_USER_NAME, code); });
 }
@@ -199,11 +224,16 @@ void CRankService::SetPoints(Request& r)
     if (!RP_DecodePointSetParam(r.body, r.len, p, RANK_MAX_POINTS_PER_REQUEST) || p.points.empty())
         return AnswerCode(r.done, RANK_CMD_SET_MISSION_POINTS, SRV_CODE_BAD_REQUEST);
     int32_t gameId = 0, flag = 0;
-    int c = CheckHead(r.body, &gameId, &flag);
+    int c = m_guard ? m_guard->CheckGame(p.gameId) : SRV_CODE_OK;
+    if (c == SRV_CODE_OK)
+        c = CheckHead(r.body, &gameId, &flag);
+    if (c == SRV_CODE_OK && m_guard)
+        c = m_guard->CheckPost(gameId, flag);
     if (c != SRV_CODE_OK)
         return AnswerCode(r.done, RANK_CMD_SET_MISSION_POINTS, c);
 
     size_t n = p.points.size();
+    int64_t boards = -1;  // the game's boards, asked for when a record would open one
     std::vector<unsigned char> codes(n, static_cast<unsigned char>(SRV_CODE_OK));
     std::vector<SPostItem> items;
     std::vector<size_t> where;  // record index of each item
@@ -214,7 +244,25 @@ void CRankService::SetPoints(Request& r)
             codes[i] = SRV_CODE_BAD_REQUEST;
             continue;
         }
-        items.push_back(SPostItem{FieldText(rec + 4, RP_RANKKEY_LEN), order, p.points[i].value});
+        std::string key = FieldText(rec + 4, RP_RANKKEY_LEN);
+        if (m_guard) {
+            // An unknown board, a foreign order or an implausible value is stored nowhere.
+            int pc = m_guard->CheckPoint(gameId, key, order, p.points[i].value);
+            SRankCounts held{0, 0, 0};
+            if (pc == SRV_CODE_OK && m_backend->Counts(gameId, key, 0, &held) &&
+                held.better + held.equal + held.worse == 0) {
+                if (boards < 0)
+                    boards = m_backend->BoardCount(gameId);
+                pc = m_guard->CheckNewBoard(gameId, boards);
+                if (pc == SRV_CODE_OK)
+                    ++boards;  // a second new board in the same post counts this one
+            }
+            if (pc != SRV_CODE_OK) {
+                codes[i] = static_cast<unsigned char>(pc);
+                continue;
+            }
+        }
+        items.push_back(SPostItem{key, order, p.points[i].value});
         where.push_back(i);
     }
 
@@ -251,6 +299,11 @@ void CRankService::AppendEntries(const std::vector<SRankRow>& rows, int32_t self
         RP_EncodeRankEntry(e, body.data() + at);
         at += RP_ENTRY_LEN;
     }
+}
+
+int CRankService::CheckBoard(int32_t gameId, const char* key) const
+{
+    return m_guard ? m_guard->CheckBoard(gameId, key) : SRV_CODE_OK;
 }
 
 void CRankService::TopList(Request& r)

@@ -12,6 +12,7 @@
 #include "RankBackend.h"
 #include "RankProto.h"
 #include "RankStore.h"
+#include "RequestGuard.h"
 #include "RequestHandler.h"
 
 // Limits on what one request may ask for.
@@ -38,12 +39,16 @@ public:
     int MaxRequestLen() const override { return RANK_MAX_REQUEST_LEN; }
 
     IRankBackend* Backend() const { return m_backend; }
+    // The checks made before the backend is asked to create or write anything (known games and
+    // boards, value ranges, limits, caps); null serves every game and board without limits.
+    // Set before serving; the guard must outlive the service.
+    void SetGuard(CRequestGuard* guard) { m_guard = guard; }
     size_t UserCount() const;
     size_t ScoreCount() const;
 
     // Names shown for players who never chose one.
     static const char* DefaultName() { return "----"; }
-    // Strict UTF-8 of 1..31 bytes with no control characters.
+    // Strict UTF-8 of 1..31 bytes with no control or format characters.
     static bool IsValidName(const char* name, size_t len);
     static bool IsValidKey(const unsigned char* field, int size);
 
@@ -73,12 +78,17 @@ private:
     {
         if (!decode(r.body, r.len, p) || !IsValidKey(r.body + keyAt, RP_RANKKEY_LEN))
             return SRV_CODE_BAD_REQUEST;
-        return CheckHead(r.body, gameId, flag);
+        int c = CheckBoard(RP_GetI32(r.body), reinterpret_cast<const char*>(r.body + keyAt));
+        return c != SRV_CODE_OK ? c : CheckHead(r.body, gameId, flag);
     }
     static void AppendEntries(const std::vector<SRankRow>& rows, int32_t self, std::vector<unsigned char>& body);
 
+    // A query's board: OK, or the guard's refusal.
+    int CheckBoard(int32_t gameId, const char* key) const;
+
     std::unique_ptr<IRankBackend> m_owned;
     IRankBackend* m_backend;
+    CRequestGuard* m_guard = nullptr;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,6 +18,11 @@
 #include "ConfigFile.h"
 #include "NetServer.h"
 #include "RankService.h"
+#include "LocalRankBackend.h"
+#include "Metrics.h"
+#include "MetricsServer.h"
+#include "RequestGuard.h"
+#include "ServerLog.h"
 #include "SqliteRankStore.h"
 #include "VEZClient.h"
 
@@ -39,6 +45,19 @@ const char* kUsage =
     "  --seed-players N     before serving, add N generated players with random best values\n"
     "  --seed-board KEY     board of the generated players (default 9_3_0_rank, game 9, larger is better)\n"
     "  --seed-only          exit after seeding\n"
+    "  --boards FILE        JSON file of the games and boards served, with each board's order and value\n"
+    "                       range; reread on SIGHUP (default: the built-in boards of game 9)\n"
+    "  --rate-posts N       score posts per device flag per minute (default 30; 0: no limit)\n"
+    "  --rate-renames N     renames per device per hour (default 20; 0: no limit)\n"
+    "  --rate-new-players N\n"
+    "                       new players per source address per hour (default 200; 0: no limit)\n"
+    "  --rate-requests N    requests per source address per second (default 200; 0: no limit)\n"
+    "  --max-conns-per-addr N  open connections per source address at most (default 32; 0: no cap)\n"
+    "  --max-players-per-game N  players per game at most (default 10000000; 0: no cap)\n"
+    "  --max-boards-per-game N   boards holding values per game at most (default 64; 0: no cap)\n"
+    "  --metrics ADDR:PORT  serve GET /metrics and GET /healthz over HTTP there (default: off)\n"
+    "  --log FILE           write the log to FILE instead of standard error; SIGHUP reopens it\n"
+    "  --log-level LEVEL    error, warn, info (default: one line per request) or debug\n"
     "  --config FILE        options from FILE: `key = value` lines, keys without the dashes, # comments;\n"
     "                       the command line wins over the file\n"
     "  --help               this text\n";
@@ -46,6 +65,7 @@ const char* kUsage =
 CNetServer* s_server = nullptr;
 CNetServer* s_appsServer = nullptr;
 CAppService* s_apps = nullptr;
+CBoards* s_boards = nullptr;
 
 void OnSignal(int)
 {
@@ -57,6 +77,9 @@ void OnSignal(int)
 
 void OnHangUp(int)
 {
+    SL_RequestReopen();
+    if (s_boards)
+        s_boards->RequestReload();
     if (s_apps)
         s_apps->RequestReload();
 }
@@ -80,24 +103,63 @@ bool ParseInt(const char* text, long lo, long hi, long* out)
     return true;
 }
 
-// Generated players for load tests: device ids "seed-<i>", names "Player<i>".
-bool Seed(CSqliteRankStore& store, long count, const std::string& board)
+// Generated players for load tests: device ids "seed-<i>", names "Player<i>", values drawn in
+// the lowest million of the board's range (so that a load test can post improvements above
+// them). A second run adds more: the numbering goes on after the highest seeded device, flags
+// avoid every stored one and the board is reused.
+bool Seed(IRankStore& store, long count, const std::string& board, const SBoardRule& rule, std::string* why)
 {
-    StoredBoard b{0, 9, board, '1'};
-    if (!store.InsertBoard(b))
-        return false;
-    std::mt19937_64 rng(12345);
-    // Flags in ascending order make every insertion an append to the store's B-trees.
     std::unordered_set<int32_t> used;
-    used.reserve(static_cast<size_t>(count));
+    int64_t boardId = 0;
+    char storedOrder = 0;
+    long nextIndex = 0;
+    int64_t nextSeq = 1;
+    bool read = store.Load(
+        [&](const StoredBoard& b) {
+            if (b.gameId == 9 && b.key == board) {
+                boardId = b.id;
+                storedOrder = b.order;
+            }
+        },
+        [&](const StoredScore& sc) { nextSeq = std::max(nextSeq, sc.seq + 1); },
+        [&](const StoredUser& u) {
+            used.insert(u.flag);
+            if (u.gameId == 9 && u.devId.compare(0, 5, "seed-") == 0) {
+                char* end = nullptr;
+                long n = strtol(u.devId.c_str() + 5, &end, 10);
+                if (*end == 0 && n >= nextIndex)
+                    nextIndex = n + 1;
+            }
+        });
+    if (!read) {
+        *why = "the store could not be read";
+        return false;
+    }
+    if (boardId != 0 && storedOrder != rule.order) {
+        *why = "the stored board " + board + " has the order character " + std::string(1, storedOrder) +
+               ", the boards file says " + std::string(1, rule.order);
+        return false;
+    }
+    if (boardId == 0) {
+        StoredBoard b{0, 9, board, rule.order};
+        if (!store.InsertBoard(b)) {
+            *why = "the board could not be stored";
+            return false;
+        }
+        boardId = b.id;
+    }
+    std::mt19937_64 rng(12345 + static_cast<uint64_t>(nextIndex));
+    // Flags in ascending order make every insertion an append to the store's B-trees.
     std::vector<int32_t> flags;
     flags.reserve(static_cast<size_t>(count));
+    used.reserve(used.size() + static_cast<size_t>(count));
     while (static_cast<long>(flags.size()) < count) {
         int32_t flag = static_cast<int32_t>(rng() & 0x7FFFFFFF);
         if (flag != 0 && used.insert(flag).second)
             flags.push_back(flag);
     }
     std::sort(flags.begin(), flags.end());
+    uint64_t span = std::min<uint64_t>(static_cast<uint64_t>(static_cast<int64_t>(rule.max) - rule.min) + 1, 1000000);
     const long chunk = 200000;
     for (long at = 0; at < count; at += chunk) {
         std::vector<StoredUser> users;
@@ -105,11 +167,15 @@ bool Seed(CSqliteRankStore& store, long count, const std::string& board)
         long end = at + chunk < count ? at + chunk : count;
         for (long i = at; i < end; ++i) {
             int32_t flag = flags[static_cast<size_t>(i)];
-            users.push_back(StoredUser{flag, 9, "seed-" + std::to_string(i), "Player" + std::to_string(i)});
-            scores.push_back(StoredScore{b.id, flag, static_cast<int32_t>(rng() % 1000000), i + 1});
+            long index = nextIndex + i;
+            users.push_back(StoredUser{flag, 9, "seed-" + std::to_string(index), "Player" + std::to_string(index)});
+            int32_t value = static_cast<int32_t>(rule.min + static_cast<int64_t>(rng() % span));
+            scores.push_back(StoredScore{boardId, flag, value, nextSeq++});
         }
-        if (!store.BulkInsert(users, scores))
+        if (!store.BulkInsert(users, scores)) {
+            *why = "the store refused the rows";
             return false;
+        }
     }
     return true;
 }
@@ -140,7 +206,14 @@ int main(int argc, char** argv)
     long seedPlayers = 0;
     std::string seedBoard = "9_3_0_rank";
     bool seedOnly = false;
+    std::string boardsFile;
+    SGuardLimits limits;
+    long maxPerAddr = 32;
+    std::string metricsAddr;
+    std::string logFile;
+    ELogLevel logLevel = LOG_INFO;
 
+    std::string err;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -186,6 +259,34 @@ int main(int argc, char** argv)
                 fullSync = strcmp(v, "full") == 0;
         } else if (a == "--seed-players") {
             ok = ParseInt(v, 1, 100000000, &seedPlayers);
+        } else if (a == "--boards") {
+            ok = v != nullptr && *v;
+            if (ok)
+                boardsFile = v;
+        } else if (a == "--rate-posts") {
+            ok = ParseInt(v, 0, 1000000, &limits.rates.postsPerMinute);
+        } else if (a == "--rate-renames") {
+            ok = ParseInt(v, 0, 1000000, &limits.rates.renamesPerHour);
+        } else if (a == "--rate-new-players") {
+            ok = ParseInt(v, 0, 100000000, &limits.rates.newPlayersPerHour);
+        } else if (a == "--rate-requests") {
+            ok = ParseInt(v, 0, 100000000, &limits.rates.requestsPerSecond);
+        } else if (a == "--max-conns-per-addr") {
+            ok = ParseInt(v, 0, 1000000, &maxPerAddr);
+        } else if (a == "--max-players-per-game" || a == "--max-boards-per-game") {
+            long n = 0;
+            ok = ParseInt(v, 0, 2000000000, &n);
+            (a == "--max-players-per-game" ? limits.maxPlayersPerGame : limits.maxBoardsPerGame) = n;
+        } else if (a == "--metrics") {
+            ok = v != nullptr && strchr(v, ':') != nullptr;
+            if (ok)
+                metricsAddr = v;
+        } else if (a == "--log") {
+            ok = v != nullptr && *v;
+            if (ok)
+                logFile = v;
+        } else if (a == "--log-level") {
+            ok = SL_ParseLevel(v, &logLevel);
         } else if (a == "--seed-board") {
             ok = v && *v && strlen(v) < 16;
             if (ok)
@@ -203,6 +304,16 @@ int main(int argc, char** argv)
     }
 
     signal(SIGPIPE, SIG_IGN);
+    SL_SetLevel(logLevel);
+    if (!SL_OpenFile(logFile, &err)) {
+        fprintf(stderr, "zolt-server: cannot open the log file %s\n", err.c_str());
+        return 1;
+    }
+    CBoards boards;
+    if (!boards.Load(boardsFile, &err)) {
+        fprintf(stderr, "zolt-server: cannot load the boards file: %s\n", err.c_str());
+        return 1;
+    }
     // Each connection holds a descriptor: make room for the cap, or lower the cap, so
     // that accept never runs out of descriptors while the listener keeps signalling.
     struct rlimit lim;
@@ -219,15 +330,19 @@ int main(int argc, char** argv)
         }
     }
     CSqliteRankStore store;
-    std::string err;
     if (!store.Open(db, fullSync, &err)) {
         fprintf(stderr, "zolt-server: cannot open %s: %s\n", db.c_str(), err.c_str());
         return 1;
     }
     if (seedPlayers > 0) {
         double t0 = NowMs();
-        if (!Seed(store, seedPlayers, seedBoard)) {
-            fprintf(stderr, "zolt-server: seeding failed\n");
+        const SBoardRule* rule = boards.Current()->Find(9, seedBoard);
+        if (!rule) {
+            fprintf(stderr, "zolt-server: cannot seed %s: game 9 serves no such board\n", seedBoard.c_str());
+            return 2;
+        }
+        if (!Seed(store, seedPlayers, seedBoard, *rule, &err)) {
+            fprintf(stderr, "zolt-server: seeding failed: %s\n", err.c_str());
             return 1;
         }
         fprintf(stderr, "zolt-server: seeded %ld players on %s in %.0f ms\n", seedPlayers, seedBoard.c_str(),
@@ -244,6 +359,28 @@ int main(int argc, char** argv)
     }
     fprintf(stderr, "zolt-server: index rebuilt: %zu users, %zu best values in %.0f ms\n", service.UserCount(),
             service.ScoreCount(), NowMs() - t0);
+
+    // Every check that refuses before anything is created or written; the caps count what the
+    // backend holds.
+    CRequestGuard guard(&boards, limits);
+    service.SetGuard(&guard);
+    IRankBackend* backend = service.Backend();
+    std::atomic<bool> storeUsable{true};
+    if (CLocalRankBackend* local = dynamic_cast<CLocalRankBackend*>(backend)) {
+        local->SetCommitObserver([&storeUsable](double seconds, size_t, bool ok) {
+            CServerMetrics::Get().ObserveStoreWrite(seconds);
+            storeUsable.store(ok);
+        });
+    }
+    CServerMetrics::Get().SetGameCounts([&boards, backend] {
+        std::vector<SGameCounts> out;
+        for (const auto& g : boards.Current()->games) {
+            int64_t players = backend->PlayerCount(g.first), held = backend->BoardCount(g.first);
+            out.push_back(SGameCounts{g.first, static_cast<uint64_t>(players < 0 ? 0 : players),
+                                      static_cast<uint64_t>(held < 0 ? 0 : held)});
+        }
+        return out;
+    });
 
     CAppService apps;
     if (!apps.Load(appsFile, &err)) {
@@ -267,9 +404,24 @@ int main(int argc, char** argv)
         if (appsPortGiven)
             return 1;
     }
+    server.SetPerAddressCap(static_cast<int>(maxPerAddr));
+    server.SetRequestMetrics(true);
+    appsServer.SetPerAddressCap(static_cast<int>(maxPerAddr));
+    CMetricsServer metrics([&storeUsable] { return storeUsable.load(); });
+    if (!metricsAddr.empty()) {
+        if (!metrics.Listen(metricsAddr, &err)) {
+            fprintf(stderr, "zolt-server: cannot serve metrics on %s: %s\n", metricsAddr.c_str(), err.c_str());
+            return 1;
+        }
+        fprintf(stderr, "zolt-server: metrics on %s:%d\n", metricsAddr.substr(0, metricsAddr.rfind(':')).c_str(),
+                metrics.Port());
+        metrics.Start();
+    }
+    CRefusalLog::Get().Start();
     s_server = &server;
     s_appsServer = appsOn ? &appsServer : nullptr;
     s_apps = &apps;
+    s_boards = &boards;
     struct sigaction sa;
     memset(&sa, 0, sizeof(sa));
     sa.sa_handler = OnSignal;
@@ -295,8 +447,11 @@ int main(int argc, char** argv)
         appsServer.Stop();
         appsThread.join();
     }
+    metrics.Stop();
+    CRefusalLog::Get().Stop();
     s_server = nullptr;
     s_appsServer = nullptr;
+    s_boards = nullptr;
     fprintf(stderr, "zolt-server: stopped\n");
     return 0;
 }

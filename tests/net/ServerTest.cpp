@@ -39,9 +39,20 @@ std::string TempDir()
 // One zolt-server process on a port of the system's choosing.
 class CServerProcess {
 public:
+    // The protocol's behaviour on boards of its own, both orders and two games, with the abuse
+    // limits off (their own tests are ServerHardeningTest).
     bool Start(const std::string& db, const std::vector<std::string>& extra, const std::string& log)
     {
-        std::vector<std::string> args = {"--port", "0", "--apps-port", "0", "--db", db};
+        std::string boards;
+        for (int b : {3, 20, 21, 22, 23, 24, 25, 26, 27, 28})
+            boards += std::string(boards.empty() ? "" : ",") + "{\"key\": \"9_" + std::to_string(b) +
+                      "_0_rank\", \"order\": \"" + (b == 23 ? "0" : "1") +
+                      "\", \"min\": -2147483648, \"max\": 2147483647}";
+        zt::writeFile(db + ".boards.json", "{\"games\": [{\"id\": 9, \"boards\": [" + boards + "]}, {\"id\": 10, "
+                                           "\"boards\": [" + boards + "]}]}");
+        std::vector<std::string> args = {"--port", "0", "--apps-port", "0", "--db", db, "--boards", db + ".boards.json",
+                                         "--rate-posts", "0", "--rate-renames", "0", "--rate-new-players", "0",
+                                         "--rate-requests", "0", "--max-conns-per-addr", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         return m_server.start(ZOLT_SERVER_BIN, args, log);
     }
