@@ -2,10 +2,12 @@
 #include "Options.h"
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace zolt {
 namespace desktop {
@@ -40,7 +42,7 @@ std::string usageText() {
            "  --headless              no window: run driver commands (see --script)\n"
            "  --script FILE           driver commands from FILE (default: standard input)\n"
            "  --data-dir DIR          writable folder (default $XDG_DATA_HOME/zolt or ~/.local/share/zolt)\n"
-           "  --res-dir DIR           generated resources (default <folder of zolt>/res)\n"
+           "  --res-dir DIR           generated resources (default <folder of zolt>/res, else ../share/zolt)\n"
            "  --lang en|zh            language (default from the locale)\n"
            "  --seed N                fixed seed for the random generator\n"
            "  --param NAME=VALUE      remote parameter (repeatable; wins over params.json)\n"
@@ -181,7 +183,33 @@ void applyDefaults(Options* opt, const std::string& exeDir) {
         else if (home && *home) opt->dataDir = std::string(home) + "/.local/share/zolt";
         else opt->dataDir = "./zolt-data";
     }
-    if (opt->resDir.empty()) opt->resDir = exeDir + "/res";
+    if (opt->resDir.empty()) {
+        struct stat st;
+        std::string beside = exeDir + "/res";
+        std::string installed = exeDir + "/../share/zolt";
+        bool hasBeside = stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        bool hasInstalled = stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        opt->resDir = !hasBeside && hasInstalled ? installed : beside;
+    }
+}
+
+bool resolveResourceDir(std::string* resDir, std::string* error) {
+    char* real = realpath(resDir->c_str(), nullptr);
+    if (!real) {
+        *error = "the resource folder " + *resDir + " cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    std::string dir = real;
+    std::free(real);
+    // The start menu's layout is the first file the game reads; without it every screen is blank.
+    struct stat st;
+    std::string probe = dir + "/res-zolt/pub/NZoltStartLayer.json";
+    if (stat(probe.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = "the folder " + *resDir + " does not hold the game's resources (no res-zolt/pub/NZoltStartLayer.json)";
+        return false;
+    }
+    *resDir = dir;
+    return true;
 }
 
 }  // namespace desktop

@@ -29,8 +29,12 @@ struct Options {
 // Parses argv; false with a message naming the faulty option.
 bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
 // Fills the data folder ($XDG_DATA_HOME/zolt, else ~/.local/share/zolt) and the resource root
-// (<folder of the executable>/res) where the command line left them out.
+// where the command line left them out: <folder of the executable>/res in a build folder, else
+// <folder of the executable>/../share/zolt in an installed tree.
 void applyDefaults(Options* opt, const std::string& exeDir);
+// Makes the resource root an absolute path without "." or ".." (lookups below it refuse such
+// names) and checks that it holds the game's resources; false with a message otherwise.
+bool resolveResourceDir(std::string* resDir, std::string* error);
 std::string usageText();
 
 }  // namespace desktop

@@ -71,13 +71,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zolt: cannot create the data folder %s\n", opt.dataDir.c_str());
         return 2;
     }
-    struct stat st;
-    if (stat(opt.resDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        if (resGiven) {
-            std::fprintf(stderr, "zolt: the resource folder %s does not exist\n", opt.resDir.c_str());
-            return 2;
-        }
-        std::fprintf(stderr, "zolt: warning: no resource folder at %s (see --res-dir)\n", opt.resDir.c_str());
+    if (!resolveResourceDir(&opt.resDir, &error)) {
+        std::fprintf(stderr, "zolt: %s%s\n", error.c_str(), resGiven ? "" : " (see --res-dir)");
+        return 2;
     }
     if (opt.lang >= 0) ze::Language::setOverride(opt.lang);
 

@@ -37,5 +37,6 @@ std::string forLang(const std::string& pattern, Lang l);
 void addPictures(Catalogue& cat);
 void addGuides(Catalogue& cat);
 void addSounds(Catalogue& cat);
+void addIcons(Catalogue& cat);
 
 }  // namespace resgen

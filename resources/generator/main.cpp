@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     addPictures(cat);
     addGuides(cat);
     addSounds(cat);
+    addIcons(cat);
     if (std::strcmp(argv[1], "--list") == 0) {
         for (const Output& o : cat.items()) {
             std::printf("%s\n", o.path.c_str());

@@ -1,0 +1,41 @@
+#!/bin/sh
+# Writes a manual page from a template and the program's --help text, so the OPTIONS section is
+# always the program's own option table. Usage: manpage.sh PROGRAM TEMPLATE OUTPUT VERSION DATE
+# The template's @OPTIONS@ line becomes one .TP entry per option; @VERSION@ and @DATE@ are filled.
+set -eu
+program=$1 template=$2 output=$3 version=$4 date=$5
+help=$("$program" --help)
+options=$(printf '%s\n' "$help" | awk '
+  function esc(s) { gsub(/\\/, "\\e", s); return s }
+  function flush() {
+    if (spec == "") return
+    n = split(spec, w, " ")
+    line = "\\fB" w[1] "\\fR"
+    for (i = 2; i <= n; i++) line = line " \\fI" w[i] "\\fR"
+    gsub(/-/, "\\-", line)
+    sub(/^ +/, "", text)
+    if (text ~ /^[.'"'"']/) text = "\\&" text
+    print ".TP"
+    print line
+    print text
+    spec = ""; text = ""
+  }
+  /^ +-/ {
+    # The description column: where the text of the first option line starts, after two spaces.
+    if (col == 0) { match($0, /^ +-[^ ]+( [^ ]+)?  +/); col = RLENGTH }
+    flush()
+    spec = substr($0, 1, col); sub(/^ +/, "", spec); sub(/ +$/, "", spec)
+    text = esc(substr($0, col + 1))
+    next
+  }
+  /^ +[^ -]/ && spec != "" { t = $0; sub(/^ +/, "", t); text = text " " esc(t); next }
+  { flush() }
+  END { flush() }')
+tmp="$output.tmp"
+while IFS= read -r line || [ -n "$line" ]; do
+  case "$line" in
+    @OPTIONS@) printf '%s\n' "$options" ;;
+    *) printf '%s\n' "$line" | sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" ;;
+  esac
+done <"$template" >"$tmp"
+mv "$tmp" "$output"
