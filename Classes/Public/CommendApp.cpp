@@ -84,6 +84,10 @@ void CommendApp_LoadServer() {
 
 int GetAppInfo(AppInfoList& list, const char* pkgName, const char* channel) {
     CommendApp_LoadServer();  // engine thread: the settings may be read here
+    return GetAppInfo_Pri(list, pkgName, channel);
+}
+
+int GetAppInfo_Pri(AppInfoList& list, const char* pkgName, const char* channel) {
     std::vector<unsigned char> request;
     if (AP_EncodeAppListRequest(fieldText(pkgName).c_str(), fieldText(channel).c_str(), request) < 0) return -1;
     char* reply = nullptr;

@@ -39,6 +39,9 @@ void CommendApp_LoadServer();
 // One app-list exchange; appends one record per entry. 0, or -1 with the list unchanged.
 // Engine thread only (it reads the server address from the settings); waits for the network.
 int GetAppInfo(AppInfoList& list, const char* pkgName, const char* channel);
+// The same exchange without reading the settings, for a worker thread: the server address is the
+// one CommendApp_LoadServer read last.
+int GetAppInfo_Pri(AppInfoList& list, const char* pkgName, const char* channel);
 void ReleaseAppList(AppInfoList& list);
 void ReleaseCommendList(CommendAppList& list);
 

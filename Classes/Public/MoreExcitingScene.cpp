@@ -20,6 +20,9 @@
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Texture.h"
+#include "Public/AppListQuery.h"
+#include "Public/PictureLoader.h"
+#include "Shell/LangDict.h"
 
 namespace {
 
@@ -29,15 +32,6 @@ bool fileExists(const std::string& path) {
 }
 
 void copyText(char* dst, size_t size, const char* src) { snprintf(dst, size, "%s", src ? src : ""); }
-
-// A texture made from the file's bytes, not through the texture cache: a picture downloaded again
-// under the same name must show its new content.
-ze::Texture* textureFromBytes(const std::vector<uint8_t>& bytes) {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    if (bytes.empty() || !ze::decodeImage(bytes, w, h, rgba) || w <= 0 || h <= 0) return nullptr;
-    return ze::Texture::createWithPixels(w, h, std::move(rgba));
-}
 
 // The decimal value after "Content-Length:" in the header text (any letter case), or -1 when the
 // header is missing or its value holds anything but letters and digits or is not a number.
@@ -63,6 +57,29 @@ long contentLength(const std::vector<std::string>& headers) {
 
 // A picture name that stays a plain file in the picture folder.
 bool usablePicName(const std::string& name) { return !name.empty() && name[0] != '.'; }
+
+// A body the transport decoded (gzip, deflate, ...) no longer has the length the header gave: the
+// transfer itself checked that length on the wire, so only a plain body is compared with it.
+bool contentEncoded(const std::vector<std::string>& headers) {
+    for (const std::string& h : headers) {
+        std::string lower(h);
+        for (char& c : lower) c = (char)std::tolower((unsigned char)c);
+        if (lower.compare(0, 17, "content-encoding:") != 0) continue;
+        size_t i = 17;
+        while (i < lower.size() && (lower[i] == ' ' || lower[i] == '\t')) ++i;
+        std::string value = lower.substr(i);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+        if (!value.empty() && value != "identity") return true;
+    }
+    return false;
+}
+
+// A texture of pixels a loader thread decoded, not through the texture cache: a picture downloaded
+// again under the same name must show its new content.
+ze::Texture* textureOf(SDecodedPicture& pic) {
+    if (!pic.ok) return nullptr;
+    return ze::Texture::createWithPixels(pic.width, pic.height, std::move(pic.rgba));
+}
 
 }  // namespace
 
@@ -94,12 +111,42 @@ bool CMoreExcitingLayer::init() {
     CreateBgLayout();
     CreateTitle();
     CreateBackBtn();
-    GetAppInfo(m_appList, velmora::common::getAppPkgName(), velmora::common::getAppChannel());
+    // The screen is up at once; the list follows from the worker, or the deadline passes first.
+    m_pLoading = ze::Label::createWithSystemFont(Ln_Loading ? Ln_Loading : "Loading...", "", 30);
+    m_pLoading->setName("more_loading");
+    m_pLoading->setTextColor(ze::Color4B(82, 88, 87, 255));
+    m_pLoading->setPosition(m_visible.width / 2, MORE_LIST_HEIGHT / 2);
+    addChild(m_pLoading);
+    std::weak_ptr<int> alive = m_alive;
+    m_query = CAppListQuery::Start(alive, [this](AppInfoList& list, bool ok) { onAppList(list, ok); });
+    scheduleUpdate();
+    return true;
+}
+
+void CMoreExcitingLayer::removeLoadingText() {
+    if (m_pLoading) m_pLoading->removeFromParent();
+    m_pLoading = nullptr;
+    unscheduleUpdate();
+}
+
+void CMoreExcitingLayer::update(float dt) {
+    if (!m_query || !m_pLoading) return;
+    if (m_query->ElapsedMs() < CAppListQuery::DEADLINE_MS) return;
+    // Whatever the server still sends is dropped: a failed list shows an empty screen.
+    m_query->Cancel();
+    ze::log("more apps: no list within %d ms", CAppListQuery::DEADLINE_MS);
+    removeLoadingText();
+}
+
+void CMoreExcitingLayer::onAppList(AppInfoList& list, bool ok) {
+    if (!m_pLoading) return;
+    removeLoadingText();
+    if (!ok) return;
+    m_appList.splice(m_appList.end(), list);
     if (!m_appList.empty()) {
         ReadRecommentFromDb(m_dbPath, COMMEND_DB_TABLE);
         CreateScrollView();
     }
-    return true;
 }
 
 void CMoreExcitingLayer::onEnter() {
@@ -108,6 +155,7 @@ void CMoreExcitingLayer::onEnter() {
 }
 
 void CMoreExcitingLayer::onExit() {
+    if (m_query) m_query->Cancel();
     UnRegisterListenOnKey();
     ze::Layer::onExit();
 }
@@ -209,40 +257,60 @@ void CMoreExcitingLayer::buildRow(app_info* info, float y, float width) {
         row->addChild(line);
     }
 
-    CCommendApp* cached = FindCommendAppBy(info);
-    if (cached && strcmp(cached->PicUrl, info->PicUrl) == 0) {
-        bool ok = false;
-        std::vector<uint8_t> bytes = ze::FileUtils::getInstance()->getDataFromFile(
-            ze::FileUtils::getInstance()->getWritablePath() + cached->LocalPicName, &ok);
-        ze::Texture* tex = ok ? textureFromBytes(bytes) : nullptr;
-        if (tex) {
-            ze::Sprite* pic = ze::Sprite::createWithTexture(tex);
-            pic->setName(s_pBtnName_Litimg);
-            pic->setAnchorPoint(ze::Vec2(0.5f, 0.5f));
-            pic->setPosition(0, 103.5f);
-            placePicture(pic, MORE_PICTURE_SIDE);
-            row->addChild(pic);
-            return;
-        }
-        // The file went missing or is broken: fetch it again.
-    }
-    ze::Sprite* pic = ze::Sprite::create();
+    // The placeholder holds the place until a picture is decoded, and stays when none comes.
+    ze::Sprite* pic = ze::Sprite::create(MORE_NO_PICTURE);
+    if (!pic) pic = ze::Sprite::create();
     pic->setName(s_pBtnName_Litimg);
     pic->setAnchorPoint(ze::Vec2(0.5f, 0.5f));
     pic->setPosition(50, 103.5f);
+    placePicture(pic, MORE_PICTURE_SIDE);
     row->addChild(pic);
+
+    CCommendApp* cached = FindCommendAppBy(info);
+    if (cached && strcmp(cached->PicUrl, info->PicUrl) == 0) {
+        std::string path = ze::FileUtils::getInstance()->getWritablePath() + cached->LocalPicName;
+        if (fileExists(path)) {
+            loadCachedPicture(info->AppName, path);
+            return;
+        }
+        // The file went missing: fetch it again.
+    }
 
     ze::HttpRequest req;
     req.url = info->PicUrl;
     req.tag = info->AppName;
     req.userData = info;
-    req.maxBodyBytes = 4 * 1024 * 1024;
+    req.maxBodyBytes = PICTURE_MAX_BYTES;
     std::weak_ptr<int> alive = m_alive;
     req.callback = [this, alive](const ze::HttpResponse& resp) {
         if (alive.expired()) return;  // the screen is gone
         onHttpResponse(ze::HttpClient::getInstance(), resp);
     };
     ze::HttpClient::getInstance()->send(req);
+}
+
+ze::Sprite* CMoreExcitingLayer::rowPicture(const std::string& appName) const {
+    if (!m_pScrollView) return nullptr;
+    ze::Node* row = m_pScrollView->getInnerContainer()->getChildByName(appName);
+    return row ? dynamic_cast<ze::Sprite*>(row->getChildByName(s_pBtnName_Litimg)) : nullptr;
+}
+
+void CMoreExcitingLayer::loadCachedPicture(const std::string& appName, const std::string& path) {
+    std::weak_ptr<int> alive = m_alive;
+    CPictureLoader::GetInstance()->DecodeFile(path, [this, alive, appName, path](SDecodedPicture& decoded) {
+        if (alive.expired()) return;
+        ze::Texture* tex = textureOf(decoded);
+        if (!tex) {
+            // A broken or oversized cached file: the placeholder stays, the next visit fetches it anew.
+            ze::log("more apps: the cached picture %s is refused (%s)", path.c_str(), decoded.why.c_str());
+            unlink(path.c_str());
+            return;
+        }
+        if (ze::Sprite* pic = rowPicture(appName)) {
+            pic->setTexture(tex);
+            placePicture(pic, MORE_PICTURE_SIDE);
+        }
+    });
 }
 
 void CMoreExcitingLayer::placePicture(ze::Sprite* sprite, float side) {
@@ -262,39 +330,43 @@ void CMoreExcitingLayer::onHttpResponse(ze::HttpClient* client, const ze::HttpRe
         return;
     }
     long length = contentLength(response.headers);
-    if (length < 0 || (size_t)length != response.body.size()) return;
+    if (length < 0) return;
+    if (!contentEncoded(response.headers) && (size_t)length != response.body.size()) return;
     app_info* info = static_cast<app_info*>(response.userData);
     if (!info) return;
     std::string picName = GetPicNameFromUrl(info->PicUrl);
     if (!usablePicName(picName)) return;
     std::vector<uint8_t> bytes(response.body.begin(), response.body.end());
-    ze::Texture* tex = textureFromBytes(bytes);
-    if (!tex) {
-        ze::log("more apps: the picture of %s is not a picture", info->AppName);
-        return;
-    }
-    std::string folder = ze::FileUtils::getInstance()->getWritablePath() + COMMEND_PIC_FOLDER;
-    ze::FileUtils::createDirectories(folder);
-    std::string path = folder + picName;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) {
-        ze::log("more apps: cannot write %s", path.c_str());
-        return;
-    }
-    bool written = fwrite(response.body.data(), 1, response.body.size(), f) == response.body.size();
-    written = fclose(f) == 0 && written;
-    if (!written) {
-        ze::log("more apps: cannot write %s", path.c_str());
-        return;
-    }
-    UpdateDb(m_dbPath, info, (std::string(COMMEND_PIC_FOLDER) + picName).c_str());
-
-    if (!m_pScrollView) return;
-    ze::Node* row = m_pScrollView->getInnerContainer()->getChildByName(info->AppName);
-    ze::Sprite* pic = row ? dynamic_cast<ze::Sprite*>(row->getChildByName(s_pBtnName_Litimg)) : nullptr;
-    if (!pic) return;
-    pic->setTexture(tex);
-    placePicture(pic, MORE_PICTURE_SIDE);
+    std::string appName = info->AppName;
+    std::weak_ptr<int> alive = m_alive;
+    // The header check and the decoding run on the loader thread; only the pixels come back.
+    CPictureLoader::GetInstance()->Decode(bytes, [this, alive, info, appName, picName, bytes](SDecodedPicture& decoded) {
+        if (alive.expired()) return;
+        ze::Texture* tex = textureOf(decoded);
+        if (!tex) {
+            ze::log("more apps: the picture of %s is refused (%s)", appName.c_str(), decoded.why.c_str());
+            return;
+        }
+        std::string folder = ze::FileUtils::getInstance()->getWritablePath() + COMMEND_PIC_FOLDER;
+        ze::FileUtils::createDirectories(folder);
+        std::string path = folder + picName;
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f) {
+            ze::log("more apps: cannot write %s", path.c_str());
+            return;
+        }
+        bool written = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        written = fclose(f) == 0 && written;
+        if (!written) {
+            ze::log("more apps: cannot write %s", path.c_str());
+            return;
+        }
+        UpdateDb(m_dbPath, info, (std::string(COMMEND_PIC_FOLDER) + picName).c_str());
+        if (ze::Sprite* pic = rowPicture(appName)) {
+            pic->setTexture(tex);
+            placePicture(pic, MORE_PICTURE_SIDE);
+        }
+    });
 }
 
 void CMoreExcitingLayer::touchEventDownLoad(ze::Ref* sender, ze::ui::TouchEventType type) {

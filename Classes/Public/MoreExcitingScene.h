@@ -1,5 +1,7 @@
 // The more-apps screen: the recommendation server's list as a scrolling list of rows (picture,
 // name, size, description, download button); pictures are downloaded once and kept in a cache.
+// The list is fetched on a worker and the pictures decoded off the engine thread, so the screen
+// answers at once and the back key works at every moment.
 #pragma once
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 namespace ze {
 class EventListenerKeyboard;
+class Label;
 struct HttpResponse;
 class HttpClient;
 }  // namespace ze
@@ -26,12 +29,23 @@ const float MORE_LIST_HEIGHT = 1060.0f;
 // Side of a row's picture, the same whether it was just downloaded or read from the cache.
 const float MORE_PICTURE_SIDE = 150.0f;
 
+class CAppListQuery;
+
+// Shown where a row's picture goes until it arrives, and kept when it is refused or fails.
+#define MORE_NO_PICTURE "MoreExciting/NoPicture.png"
+
 class CMoreExcitingLayer : public ze::Layer {
 public:
     ZE_CREATE_FUNC(CMoreExcitingLayer)
     bool init() override;
     void onEnter() override;
     void onExit() override;
+    // Gives up on the list once the query's deadline has passed.
+    void update(float dt) override;
+    // The query's answer (engine thread): the rows, or an empty screen after a failure.
+    void onAppList(AppInfoList& list, bool ok);
+    // Whether the list is still awaited (the loading text is on screen).
+    bool isLoading() const { return m_pLoading != nullptr; }
 
     void CreateBgLayout();
     void CreateTitle();
@@ -72,6 +86,11 @@ protected:
     // Shows the picture file on the row's sprite, scaled to side x side units, 50 units from the
     // row's left edge.
     static void placePicture(ze::Sprite* sprite, float side);
+    // The row's picture sprite, or null when the row is gone.
+    ze::Sprite* rowPicture(const std::string& appName) const;
+    // Decodes the picture of the row off the engine thread and shows it when it is good.
+    void loadCachedPicture(const std::string& appName, const std::string& path);
+    void removeLoadingText();
 
     ze::ui::Layout* m_pBgLayout = nullptr;
     ze::ui::ScrollView* m_pScrollView = nullptr;
@@ -80,6 +99,8 @@ protected:
     ze::EventListenerKeyboard* m_pKeyListener = nullptr;
     ze::Size m_visible;
     std::string m_dbPath;
+    std::shared_ptr<CAppListQuery> m_query;
+    ze::Label* m_pLoading = nullptr;
     // Picture answers that arrive after the layer is gone find this expired and are ignored.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -39,10 +39,14 @@ const char* Ln_BeatCountStr = nullptr;
 const char* Ln_EmptyNewName = nullptr;
 const char* Ln_Loading = nullptr;
 const char* Ln_Rank_MaxNewName = nullptr;
+const char* Ln_SaveFailed = nullptr;
+const char* Ln_SettingsRestored = nullptr;
 
 void initAppPubLangDict() {
     const bool zh = velmora::common::getSystemLanguage() == 1;
     Ln_Rank_MaxNewName = zh ? "新名字过长，请重新出入。" : "Username is too long，please re-enter";
+    Ln_SaveFailed = zh ? "无法保存：磁盘已满或文件夹不可写" : "Could not save: disk full or folder not writable";
+    Ln_SettingsRestored = zh ? "设置文件已损坏，已从备份恢复" : "Settings were damaged and restored from the backup";
 }
 
 void initAppLangDict() {

@@ -42,3 +42,6 @@ extern const char* Ln_BeatCountStr;
 extern const char* Ln_EmptyNewName;
 extern const char* Ln_Loading;
 extern const char* Ln_Rank_MaxNewName;
+// Storage notices: a save or the settings could not be written; the settings were restored.
+extern const char* Ln_SaveFailed;
+extern const char* Ln_SettingsRestored;

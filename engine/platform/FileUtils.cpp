@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/Log.h"
 
@@ -175,7 +176,7 @@ std::vector<std::string> FileUtils::listFiles(const std::string& folder) const {
 
 bool FileUtils::createDirectories(const std::string& dir) { return makeDirs(dir); }
 
-bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data) {
+bool FileUtils::writeFileAtomically(const std::string& path, const std::string& data, const std::string& backupPath) {
     if (path.empty()) return false;
     std::string tmp = path + ".tmp";
     size_t slash = path.rfind('/');
@@ -201,6 +202,15 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     // empty file under the real name.
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;
+    if (ok && !backupPath.empty() && exists(path, Kind::File)) {
+        // Linked under a temporary name and renamed, so the backup too is always a whole file.
+        std::string backupTmp = backupPath + ".tmp";
+        unlink(backupTmp.c_str());
+        if (link(path.c_str(), backupTmp.c_str()) != 0 || rename(backupTmp.c_str(), backupPath.c_str()) != 0) {
+            log("files: cannot keep %s as %s: %s", path.c_str(), backupPath.c_str(), strerror(errno));
+            unlink(backupTmp.c_str());
+        }
+    }
     if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
         log("files: atomic write of %s failed: %s", path.c_str(), strerror(errno));
@@ -214,5 +224,103 @@ bool FileUtils::writeFileAtomically(const std::string& path, const std::string& 
     }
     return true;
 }
+
+BoundedRead FileUtils::readFileBounded(const std::string& path, size_t maxBytes, std::string* out) {
+    out->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? BoundedRead::Missing : BoundedRead::Failed;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return BoundedRead::Failed;
+    }
+    if ((uint64_t)st.st_size > (uint64_t)maxBytes) {
+        close(fd);
+        return BoundedRead::TooLarge;
+    }
+    out->reserve((size_t)st.st_size);
+    char buf[65536];
+    BoundedRead result = BoundedRead::Ok;
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result = BoundedRead::Failed;
+            break;
+        }
+        if (n == 0) break;
+        if (out->size() + (size_t)n > maxBytes) {
+            result = BoundedRead::TooLarge;
+            break;
+        }
+        out->append(buf, (size_t)n);
+    }
+    close(fd);
+    if (result != BoundedRead::Ok) {
+        out->clear();
+        out->shrink_to_fit();
+    }
+    return result;
+}
+
+int64_t FileUtils::fileSize(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return -1;
+    return (int64_t)st.st_size;
+}
+
+namespace {
+
+struct StorageState {
+    std::mutex mutex;
+    std::function<void(StorageNotice)> listener;
+    std::vector<StorageNotice> unheard;  // reported before a listener was set
+    bool failing = false;
+};
+
+StorageState& storage() {
+    static StorageState* s = new StorageState;  // never destroyed: writer threads report at exit
+    return *s;
+}
+
+void notify(StorageNotice notice) {
+    StorageState& s = storage();
+    std::function<void(StorageNotice)> listener;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.listener) {
+            s.unheard.push_back(notice);
+            return;
+        }
+        listener = s.listener;
+    }
+    listener(notice);  // outside the lock: the listener may report in turn
+}
+
+}  // namespace
+
+void FileUtils::setStorageListener(std::function<void(StorageNotice)> listener) {
+    StorageState& s = storage();
+    std::vector<StorageNotice> unheard;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.listener = listener;
+        if (listener) unheard.swap(s.unheard);
+    }
+    for (StorageNotice n : unheard) listener(n);
+}
+
+void FileUtils::reportStorageWrite(bool ok) {
+    StorageState& s = storage();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        bool wasFailing = s.failing;
+        s.failing = !ok;
+        if (ok || wasFailing) return;
+    }
+    notify(StorageNotice::WriteFailed);
+}
+
+void FileUtils::reportStorageRestored() { notify(StorageNotice::Restored); }
 
 }  // namespace ze

@@ -1,6 +1,7 @@
 // The settings store. The engine thread owns the typed map; every change is also queued for the
 // writer thread, which keeps its own copy and, once per commit interval with changes pending (or at
-// once on flush and close), serialises it and replaces the file atomically.
+// once on flush and close), serialises it and replaces the file atomically, keeping the previous
+// file as settings.json.bak.
 #include "platform/Settings.h"
 
 #include <rapidjson/document.h>
@@ -38,6 +39,25 @@ using Store = std::map<std::string, Value>;
 
 // How long a change may wait in memory before the writer persists it (flush and close do not wait).
 constexpr std::chrono::milliseconds kCommitInterval(50);
+
+// No store of ours comes near this; a larger file is damaged and is never read whole.
+constexpr size_t kMaxFileBytes = 16u * 1024 * 1024;
+
+bool parse(const std::string& text, Store& out, std::string& why);
+
+// One settings file read and parsed; false with the reason when it is not a usable store.
+// Missing is not damage: *missing tells it apart.
+bool loadFile(const std::string& path, Store& out, std::string& why, bool* missing) {
+    std::string text;
+    *missing = false;
+    switch (FileUtils::readFileBounded(path, kMaxFileBytes, &text)) {
+        case BoundedRead::Ok: break;
+        case BoundedRead::Missing: *missing = true; return false;
+        case BoundedRead::TooLarge: why = "larger than 16 MiB"; return false;
+        case BoundedRead::Failed: why = std::string("cannot be read: ") + strerror(errno); return false;
+    }
+    return parse(text, out, why);
+}
 
 // One queued change: a new value, or an erase.
 struct Change {
@@ -168,8 +188,10 @@ struct Settings::Impl {
                     mirror[c.key] = std::move(c.value);
             }
             batch.clear();
-            bool ok = FileUtils::writeFileAtomically(path, serialise(mirror));
+            // The file as it was is kept as the backup a damaged store is restored from.
+            bool ok = FileUtils::writeFileAtomically(path, serialise(mirror), path + ".bak");
             if (!ok) log("settings: write of %s failed", path.c_str());
+            FileUtils::reportStorageWrite(ok);
 
             lock.lock();
             // A failed write still releases waiting flushes: the next change tries again, and
@@ -205,19 +227,31 @@ bool Settings::open(const std::string& folder) {
     d.path = d.folder + "/settings.json";
     d.store.clear();
 
-    bool readOk = false;
-    std::string text = FileUtils::getInstance()->getStringFromFile(d.path, &readOk);
-    if (readOk) {
-        std::string why;
-        Store loaded;
-        if (parse(text, loaded, why)) {
-            d.store = std::move(loaded);
+    std::string why;
+    bool missing = false;
+    Store loaded;
+    if (loadFile(d.path, loaded, why, &missing)) {
+        d.store = std::move(loaded);
+    } else if (!missing) {
+        std::string aside = d.path + ".broken";
+        // Should the rename fail, the next write replaces the broken file; the game still runs.
+        if (rename(d.path.c_str(), aside.c_str()) != 0)
+            log("settings: cannot keep %s aside: %s", d.path.c_str(), strerror(errno));
+        // The backup is the store one write earlier: far closer to the player's state than nothing.
+        std::string backupWhy;
+        bool backupMissing = false;
+        Store backup;
+        if (loadFile(d.path + ".bak", backup, backupWhy, &backupMissing)) {
+            d.store = std::move(backup);
+            if (!FileUtils::writeFileAtomically(d.path, serialise(d.store)))
+                log("settings: cannot write the restored store to %s", d.path.c_str());
+            logText("settings: " + d.path + " is broken (" + why +
+                    "); kept aside as settings.json.broken, restored from settings.json.bak");
+            FileUtils::reportStorageRestored();
         } else {
-            std::string aside = d.path + ".broken";
-            // Should the rename fail, the next write replaces the broken file; the game still runs.
-            if (rename(d.path.c_str(), aside.c_str()) != 0)
-                log("settings: cannot keep %s aside: %s", d.path.c_str(), strerror(errno));
-            logText("settings: " + d.path + " is broken (" + why + "); kept aside as settings.json.broken, starting empty");
+            logText("settings: " + d.path + " is broken (" + why + "); kept aside as settings.json.broken, " +
+                    (backupMissing ? std::string("no backup") : "backup unusable (" + backupWhy + ")") +
+                    ", starting empty");
         }
     }
     // A temporary file left by a write that was cut short is never the store.
@@ -308,6 +342,14 @@ void Settings::flush() {
 }
 
 std::string Settings::toJson() const { return serialise(m_impl->store); }
+
+bool Settings::checkText(const std::string& text, std::string* why) {
+    Store store;
+    std::string reason;
+    bool ok = parse(text, store, reason);
+    if (why) *why = reason;
+    return ok;
+}
 
 std::vector<std::string> Settings::keys() const {
     std::vector<std::string> out;

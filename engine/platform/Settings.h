@@ -11,10 +11,13 @@ namespace ze {
 class Settings {
 public:
     static Settings* getInstance();
-    // Where the store lives: "<folder>/settings.json". Loads it (a missing or broken file gives an
-    // empty store; a broken one is kept aside as "settings.json.broken" and logged). Call once at
-    // start, before the first getter. "" is the writable folder. False only when the folder cannot
-    // be created (the store then lives in memory and its writes fail with a log line).
+    // Where the store lives: "<folder>/settings.json". Loads it: a missing file gives an empty
+    // store; a broken one (not a JSON object, or larger than 16 MiB, which is not read) is kept
+    // aside as "settings.json.broken" and the store restored from "settings.json.bak" (the file
+    // before the latest successful write) with a log line and a Restored storage notice, else it
+    // starts empty. Call once at start, before the first getter. "" is the writable folder. False
+    // only when the folder cannot be created (the store then lives in memory and its writes fail
+    // with a log line). Every write reports to FileUtils::reportStorageWrite.
     bool open(const std::string& folder);
     void close();  // flushes, stops the writer and empties the memory store
     // close() then open() of the same folder: the state a restarted process would see.
@@ -36,6 +39,8 @@ public:
     void flush();
     // Every key with its value as one JSON object (driver `settings`).
     std::string toJson() const;
+    // Whether a settings file's text would load as a store, with the reason when not.
+    static bool checkText(const std::string& text, std::string* why);
     std::vector<std::string> keys() const;
     // Number of completed disk writes (tests).
     unsigned long writeCount() const;

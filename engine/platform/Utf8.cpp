@@ -5,9 +5,9 @@ namespace ze {
 
 namespace {
 
-void appendHex(std::string& out, unsigned char b) {
+void appendHex(std::string& out, unsigned char b, const char* prefix = "\\x") {
     static const char kHex[] = "0123456789abcdef";
-    out += "\\x";
+    out += prefix;
     out += kHex[b >> 4];
     out += kHex[b & 15];
 }
@@ -95,7 +95,7 @@ std::string escapeControlBytes(const std::string& text) {
     return out;
 }
 
-std::string utf8Escaped(const std::string& text) {
+std::string utf8Escaped(const std::string& text, const char* prefix) {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -103,7 +103,7 @@ std::string utf8Escaped(const std::string& text) {
         uint32_t cp = 0;
         int len = utf8Next(text.data() + i, text.size() - i, &cp);
         if (len == 0) {
-            appendHex(out, (unsigned char)text[i]);
+            appendHex(out, (unsigned char)text[i], prefix);
             ++i;
         } else {
             out.append(text, i, (size_t)len);

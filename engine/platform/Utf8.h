@@ -22,7 +22,8 @@ std::string utf8Displayable(const std::string& text, size_t maxBytes = std::stri
 std::string escapeControlBytes(const std::string& text);
 
 // Always well-formed UTF-8: each byte that is not part of a well-formed character becomes the
-// four characters \xNN.
-std::string utf8Escaped(const std::string& text);
+// prefix and two hex digits (\xNN by default; inside a JSON string the prefix is a backslash
+// escaped for JSON, then x).
+std::string utf8Escaped(const std::string& text, const char* prefix = "\\x");
 
 }  // namespace ze

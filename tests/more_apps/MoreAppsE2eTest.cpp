@@ -59,8 +59,8 @@ TEST(MoreAppsE2e, ButtonAppearsOnTheSecondLaunchAndOpensTheList) {
     second.send("wait 0.5");
     EXPECT_TRUE(second.visible("btn_more"));
     EXPECT_TRUE(second.tap("btn_more"));
-    second.send("wait 0.5");
-    EXPECT_TRUE(second.visible("Alpha Blocks"));
+    // The list comes from a worker on real time: the screen shows its loading text meanwhile.
+    EXPECT_TRUE(second.waitFor([&] { return second.visible("Alpha Blocks"); }));
     EXPECT_TRUE(second.visible("Beta"));
     EXPECT_TRUE(second.visible("btn_back"));
     second.send("key 6");

@@ -6,6 +6,7 @@
 #include "MoreAppsFixture.h"
 #include "Public/CommendApp.h"
 #include "Public/MoreExcitingScene.h"
+#include "Public/PictureLoader.h"
 #include "Shell/StartSceneNZolt.h"
 #include "TestFiles.h"
 #include "core/Director.h"
@@ -52,32 +53,41 @@ protected:
                 {"Gamma", "3MB", "Three in a row.", "/c.png", "https://store.example/gamma"}};
     }
 
-    // The start menu with the more-apps screen pushed over it.
+    // The start menu with the more-apps screen pushed over it, once its list has come (or failed).
     CMoreExcitingLayer* openScreen() {
         if (!running() || running()->getName() != "start_scene") run(StartSceneNZolt::createScene());
         CMoreExcitingScene* scene = CMoreExcitingScene::create();
         if (!scene) return nullptr;
         ze::Director::getInstance()->pushScene(scene);
         frames(2);
+        // The list comes from a worker on real time.
+        for (int64_t end = zt::nowMs() + 10000; scene->getLayer()->isLoading() && zt::nowMs() < end;) {
+            zt::sleepMs(5);
+            frames(1);
+        }
+        EXPECT_FALSE(scene->getLayer()->isLoading());
+        frames(1);
         return scene->getLayer();
     }
     void back() {
         ze::Director::getInstance()->popScene();
         frames(2);
     }
-    // Every picture answer delivered on the engine thread.
+    // Every picture answer delivered and decoded, and what came of it on the engine thread.
     void settlePictures() {
         ze::HttpClient::getInstance()->waitAll();
+        frames(2);
+        CPictureLoader::GetInstance()->WaitIdle();
         frames(2);
     }
     ze::Sprite* picture(CMoreExcitingLayer* layer, const std::string& app) {
         ze::Node* row = layer->getScrollView()->getInnerContainer()->getChildByName(app);
         return row ? dynamic_cast<ze::Sprite*>(row->getChildByName("Litimg")) : nullptr;
     }
-    // Shown width of the row's picture, 0 while it has none.
+    // Shown width of the row's picture, 0 while it has none (the placeholder is no picture).
     float pictureWidth(CMoreExcitingLayer* layer, const std::string& app) {
         ze::Sprite* s = picture(layer, app);
-        if (!s || !s->getTexture()) return 0;
+        if (!s || !s->getTexture() || s->getFileName() == MORE_NO_PICTURE) return 0;
         return s->getContentSize().width * s->getScaleX();
     }
     int cachedRows() {
@@ -178,11 +188,11 @@ TEST_F(MoreScreenTest, RowsFromTheServerTopDownAndPicturesDownloadedOnce) {
     EXPECT_EQ(3, cachedRows());
     back();
 
-    // The second visit shows the cached pictures at once and fetches none.
+    // The second visit shows the cached pictures, decoded off the engine thread, and fetches none.
     layer = openScreen();
     ASSERT_NE(layer, nullptr);
-    for (const App& a : threeApps()) EXPECT_FLOAT_EQ(MORE_PICTURE_SIDE, pictureWidth(layer, a.name)) << a.name;
     settlePictures();
+    for (const App& a : threeApps()) EXPECT_FLOAT_EQ(MORE_PICTURE_SIDE, pictureWidth(layer, a.name)) << a.name;
     EXPECT_EQ(3, m_pics.totalHits());
     back();
 
@@ -193,6 +203,8 @@ TEST_F(MoreScreenTest, RowsFromTheServerTopDownAndPicturesDownloadedOnce) {
     m_pics.hold(true);
     layer = openScreen();
     ASSERT_NE(layer, nullptr);
+    CPictureLoader::GetInstance()->WaitIdle();
+    frames(2);
     EXPECT_EQ(0, pictureWidth(layer, changed[0].name));
     EXPECT_FLOAT_EQ(MORE_PICTURE_SIDE, pictureWidth(layer, changed[1].name));
     m_pics.hold(false);

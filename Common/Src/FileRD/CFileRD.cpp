@@ -7,14 +7,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "BaseHelper/BaseHelper.h"
 #include "Shell/GameDefine.h"
+#include "Shell/LangDict.h"
+#include "core/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 
 namespace {
+
+// The player hears of the storage notices through a toast in their language. The stores report on
+// their writer threads; the toast is shown on the engine thread.
+void ShowStorageNotice(ze::StorageNotice notice) {
+    ze::Director::getInstance()->runOnEngineThread([notice]() {
+        if (!Ln_SaveFailed || !Ln_SettingsRestored) initAppPubLangDict();  // a notice before the launch texts
+        velmora::common::showToast(notice == ze::StorageNotice::WriteFailed ? Ln_SaveFailed : Ln_SettingsRestored);
+    });
+}
+
+struct CStorageNoticeInstaller {
+    CStorageNoticeInstaller() { ze::FileUtils::setStorageListener(&ShowStorageNotice); }
+} s_storageNoticeInstaller;
+
+unsigned GetU32(const unsigned char* b) {
+    return unsigned(b[0]) | unsigned(b[1]) << 8 | unsigned(b[2]) << 16 | unsigned(b[3]) << 24;
+}
 
 bool syncFolder(const std::string& dir) {
     int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
@@ -31,14 +52,27 @@ CFileRD::CFileRD(const char* name) {
     size_t slash = m_path.rfind('/');
     m_dir = slash == std::string::npos ? std::string(".") : m_path.substr(0, slash + 1);
     m_pFile = fopen(m_path.c_str(), "rb+");
-    if (m_pFile == nullptr) m_pFile = fopen(m_path.c_str(), "wb+");
-    if (m_pFile == nullptr) {
-        ze::log("CFileRD: cannot open %s", m_path.c_str());
-        return;
+    if (m_pFile != nullptr) {
+        unsigned char b[4];
+        unsigned announced = fread(b, 1, 4, m_pFile) == 4 ? GetU32(b) : 0;
+        struct stat st;
+        bool tooLarge = fstat(fileno(m_pFile), &st) == 0 && uint64_t(st.st_size) > uint64_t(MAX_PAYLOAD) + 8;
+        if (tooLarge || announced > MAX_PAYLOAD) {
+            // Kept for whoever wants to look at it, but never read: its size alone says it is damaged.
+            fclose(m_pFile);
+            m_pFile = nullptr;
+            std::string aside = m_path + ".broken";
+            if (rename(m_path.c_str(), aside.c_str()) == 0)
+                ze::log("CFileRD: %s is damaged (larger than 1 MiB); kept aside as %s", m_path.c_str(), aside.c_str());
+            else
+                ze::log("CFileRD: %s is damaged (larger than 1 MiB) and cannot be kept aside: %s", m_path.c_str(),
+                        strerror(errno));
+        } else {
+            m_nLength = announced;
+        }
     }
-    unsigned char b[4];
-    if (fread(b, 1, 4, m_pFile) == 4)
-        m_nLength = unsigned(b[0]) | unsigned(b[1]) << 8 | unsigned(b[2]) << 16 | unsigned(b[3]) << 24;
+    if (m_pFile == nullptr) m_pFile = fopen(m_path.c_str(), "wb+");
+    if (m_pFile == nullptr) ze::log("CFileRD: cannot open %s", m_path.c_str());
 }
 
 CFileRD::~CFileRD() {
@@ -61,6 +95,7 @@ bool CFileRD::Write(const char* data, unsigned n) {
     m_fileLock.Lock();
     if (m_pFile == nullptr) {
         m_fileLock.UnLock();
+        ze::FileUtils::reportStorageWrite(false);
         return false;
     }
     const std::string tmp = m_path + ".tmp";
@@ -88,7 +123,9 @@ bool CFileRD::Write(const char* data, unsigned n) {
     } else {
         ze::log("CFileRD: write of %s failed", m_path.c_str());
     }
+    m_bLastWriteOk = ok;
     m_fileLock.UnLock();
+    ze::FileUtils::reportStorageWrite(ok);
     return ok;
 }
 
@@ -117,27 +154,60 @@ void* CFileRD::WriteThread(void* obj) {
     return nullptr;
 }
 
+bool CFileRD::WritePending(bool* wrote) {
+    m_pendingLock.Lock();
+    if (!m_bPending) {
+        m_pendingLock.UnLock();
+        *wrote = false;
+        return true;
+    }
+    char* buf = m_pPendingBuf;
+    unsigned n = m_nPendingLen;
+    m_pPendingBuf = nullptr;
+    m_nPendingCap = 0;
+    m_bPending = false;
+    m_pendingLock.UnLock();
+    *wrote = true;
+    bool ok = Write(buf, n);
+    delete[] buf;
+    return ok;
+}
+
 void CFileRD::WriteThreadRun() {
     for (;;) {
         m_pendingLock.Lock();
-        if (!m_bRunning) {
-            m_pendingLock.UnLock();
-            return;
-        }
-        if (m_bPending) {
-            char* buf = m_pPendingBuf;
-            unsigned n = m_nPendingLen;
-            m_pPendingBuf = nullptr;
-            m_nPendingCap = 0;
-            m_bPending = false;
-            m_pendingLock.UnLock();
-            Write(buf, n);
-            delete[] buf;
-        } else {
-            m_pendingLock.UnLock();
-            PUB_Sleep(30);
-        }
+        bool running = m_bRunning;
+        m_pendingLock.UnLock();
+        if (!running) return;
+        m_writeOrderLock.Lock();
+        bool wrote = false;
+        WritePending(&wrote);
+        m_writeOrderLock.UnLock();
+        if (!wrote) PUB_Sleep(30);
     }
+}
+
+bool CFileRD::Flush() {
+    m_writeOrderLock.Lock();
+    bool wrote = false;
+    bool ok = WritePending(&wrote);
+    if (!wrote) {
+        // Nothing waited: the file holds the newest save when the last write went through.
+        m_fileLock.Lock();
+        ok = m_bLastWriteOk;
+        m_fileLock.UnLock();
+    }
+    m_writeOrderLock.UnLock();
+    return ok;
+}
+
+bool CFileRD::CheckContainer(const unsigned char* data, size_t size, size_t* payloadAt, unsigned* payloadLen) {
+    if (data == nullptr || size < 8) return false;
+    unsigned n = GetU32(data);
+    if (n > MAX_PAYLOAD || size < size_t(n) + 8 || memcmp(data + 4 + n, OVER_FLAG, 4) != 0) return false;
+    if (payloadAt) *payloadAt = 4;
+    if (payloadLen) *payloadLen = n;
+    return true;
 }
 
 bool CFileRD::Read(char** buf, unsigned* n) {
