@@ -63,8 +63,8 @@ TEST(Log, ForgedLineFromOutsideTextIsEscaped) {
         ze::LogCapture capture;
         ze::log("more apps: the picture of %s is not a picture", name.c_str());
         ASSERT_EQ(1u, capture.lines().size());
-        EXPECT_EQ("more apps: the picture of Nice App\\x1b[2J\\x0azolt: settings: restored from backup is not a "
-                  "picture",
+        EXPECT_EQ("more apps: the picture of Nice App\\x1b[2J\\x0azolt: settings: restored from backup\\x0d is "
+                  "not a picture",
                   capture.lines()[0]);
     }
     fflush(stderr);
