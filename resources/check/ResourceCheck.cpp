@@ -1,6 +1,6 @@
 // zolt-resources-check: looks up every picture, guide folder and sound the game asks for in a
 // generated resource tree, through the same language search folders the game uses, and checks
-// format and size. Usage: zolt-resources-check RES_DIR
+// format and size, and the contrast of the score panels' texts. Usage: zolt-resources-check RES_DIR
 #include <SDL.h>
 #include <SDL_image.h>
 #ifdef ZOLT_CHECK_MIXER
@@ -8,7 +8,9 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +118,95 @@ void checkTiles(const fs::path& root)
         check(a.a > 60 && a.a == b.a && b.a == c.a && a.r == c.r, "guide/bantouming.png is a uniform translucent veil");
         SDL_FreeSurface(o);
     }
+}
+
+// WCAG relative luminance of an sRGB colour.
+double luminance(int r, int g, int b)
+{
+    auto lin = [](int v) {
+        double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// One text of a layout file, read by a plain scan: its place, font size and colour.
+struct LayoutText {
+    bool found = false;
+    double y = 0, fontSize = 0;
+    int r = 0, g = 0, b = 0;
+};
+
+double numberAfter(const std::string& s, const std::string& key, size_t from, size_t to, bool* ok)
+{
+    size_t k = s.find("\"" + key + "\"", from);
+    if (k == std::string::npos || k > to) {
+        *ok = false;
+        return 0;
+    }
+    size_t c = s.find(':', k);
+    return std::strtod(s.c_str() + c + 1, nullptr);
+}
+
+LayoutText layoutText(const fs::path& file, const std::string& name)
+{
+    LayoutText t;
+    std::ifstream in(file);
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    size_t at = s.find("\"name\": \"" + name + "\"");
+    if (at == std::string::npos) return t;
+    size_t end = s.find('}', at);
+    bool ok = true;
+    t.y = numberAfter(s, "y", at, end, &ok);
+    t.fontSize = numberAfter(s, "fontSize", at, end, &ok);
+    size_t col = s.find("\"textColor\"", at);
+    if (!ok || col == std::string::npos || col > end) return t;
+    size_t open = s.find('[', col);
+    t.found = std::sscanf(s.c_str() + open, "[%d , %d , %d]", &t.r, &t.g, &t.b) == 3;
+    return t;
+}
+
+// The captions and numbers of the score and best-score panels against every pixel of the panel
+// picture behind them (the band of rows the text covers, the middle of the width).
+void checkScoreContrast(const fs::path& root)
+{
+    const double panelH = 110;
+    fs::path picture = find(root, "en", "panel_score.png");
+    SDL_Surface* raw = picture.empty() ? nullptr : IMG_Load(picture.string().c_str());
+    check(raw != nullptr, "panel_score.png loads for the contrast check");
+    if (!raw) return;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    for (const char* layout : {"NZoltLayer.json", "TetrisLayer.json"}) {
+        fs::path file = find(root, "en", layout);
+        check(!file.empty(), std::string(layout) + " is found for the contrast check");
+        if (file.empty()) continue;
+        for (const char* name : {"txt_score", "txt_score_num", "txt_bestscore", "txt_bestscore_num"}) {
+            std::string tag = std::string(layout) + " " + name;
+            LayoutText t = layoutText(file, name);
+            check(t.found, tag + " has a place and a colour");
+            if (!t.found) continue;
+            double text = luminance(t.r, t.g, t.b);
+            // Text rows, top-down in the picture (layout y is from the bottom of the panel).
+            int top = (int)((panelH - t.y - t.fontSize / 2) / panelH * s->h);
+            int bottom = (int)((panelH - t.y + t.fontSize / 2) / panelH * s->h);
+            double worst = 1e9;
+            for (int y = std::max(top, 0); y < std::min(bottom, s->h); ++y) {
+                for (int x = s->w / 5; x < s->w * 4 / 5; ++x) {
+                    const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+                    if (p[3] < 250) continue;  // the panel is opaque wherever text can sit
+                    worst = std::min(worst, contrast(text, luminance(p[0], p[1], p[2])));
+                }
+            }
+            char ratio[32];
+            std::snprintf(ratio, sizeof ratio, "%.2f", worst);
+            check(worst >= 4.5 && worst < 1e9, tag + " contrast " + ratio + ":1 is at least 4.5:1");
+            std::printf("contrast %s %s:1\n", tag.c_str(), ratio);
+        }
+    }
+    SDL_FreeSurface(s);
 }
 
 void checkLanguagesDiffer(const fs::path& root)
@@ -240,6 +331,7 @@ int main(int argc, char** argv)
 
     checkTiles(root);
     checkLanguagesDiffer(root);
+    checkScoreContrast(root);
     checkGuides(root);
     checkSounds(root);
 

@@ -435,11 +435,14 @@ void addPictures(Catalogue& cat)
         return c;
     });
     cat.png("res-zolt/pub/panel_score.png", [] {
+        // The score and best-score panels: a deep warm brown (the gold panel's family) under the
+        // light caption and the white number, at least 4.5:1 for both (the resource check
+        // measures it).
         Canvas c(220, 110);
         Shape p = roundRect(4, 3, 212, 100, 18);
         c.shadow(p, Col{0, 0, 0, 0.22f}, 4, 0, 3);
-        c.fill(p, vgrad(3, shade(boardColor(), 0.06f), 103, shade(boardColor(), -0.1f)));
-        c.fill(subtract(p, grow(p, -2)), Col{1, 1, 1, 0.25f});
+        c.fill(p, vgrad(3, rgb(112, 94, 80), 103, rgb(90, 75, 64)));
+        c.fill(subtract(p, grow(p, -2)), Col{1, 1, 1, 0.22f});
         return c;
     });
     cat.png("res-zolt/pub/dialog_bg.png", [] {
