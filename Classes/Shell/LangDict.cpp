@@ -44,7 +44,7 @@ const char* Ln_SettingsRestored = nullptr;
 
 void initAppPubLangDict() {
     const bool zh = velmora::common::getSystemLanguage() == 1;
-    Ln_Rank_MaxNewName = zh ? "新名字过长，请重新出入。" : "Username is too long，please re-enter";
+    Ln_Rank_MaxNewName = zh ? "新名字过长，请重新出入。" : "Username is too long, please re-enter";
     Ln_SaveFailed = zh ? "无法保存：磁盘已满或文件夹不可写" : "Could not save: disk full or folder not writable";
     Ln_SettingsRestored = zh ? "设置文件已损坏，已从备份恢复" : "Settings were damaged and restored from the backup";
 }
@@ -61,7 +61,7 @@ void initAppLangDict() {
     Ln_AgainSure = zh ? "确定重来一次？" : "Are you sure to retry?";
     Ln_SureStr = zh ? "确定" : "Ok";
     Ln_CancleStr = zh ? "取消" : "Cancel";
-    Ln_TipFinish = zh ? "恭喜您，已经完成最高分了" : "Congratulations, Completed the Highest Scroe";
+    Ln_TipFinish = zh ? "恭喜您，已经完成最高分了" : "Congratulations, Completed the Highest Score";
     Ln_ItemPrice = zh ? "价格 %d 金币" : "Price %d Gold";
     Ln_RewardGold = zh ? "获得 %d 金币" : "Reward %d Gold";
     Ln_NoGold = zh ? "金币不足" : "Not Gold Enough";
@@ -85,6 +85,6 @@ void initAppLangDict() {
     Ln_RankingStr = zh ? "排名" : "Rank";
     Ln_modifyStr = zh ? "修改" : "Modify";
     Ln_BeatCountStr = zh ? "击败了 %d%% 的玩家" : "%d%% players be defeated";
-    Ln_EmptyNewName = zh ? "名字不能为空" : "Username can not be empt";
+    Ln_EmptyNewName = zh ? "名字不能为空" : "Username can not be empty";
     Ln_Loading = zh ? "加载中，请稍候..." : "Loading...";
 }

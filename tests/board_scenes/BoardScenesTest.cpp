@@ -128,7 +128,7 @@ TEST_F(BoardSceneTest, HintFollowsTheTarget) {
         {3, 10, 10, "Target block 1024"},   // 16 below the target: nothing changes
         {9, 10, 11, "Target block 2048"},   // 1024 reached
         {11, 10, 13, "Target block 8192"},  // a tile beyond the target moves it past that tile
-        {15, 16, 17, "Congratulations, Completed the Highest Scroe"},
+        {15, 16, 17, "Congratulations, Completed the Highest Score"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "merge of index " << k.mergeIdx);

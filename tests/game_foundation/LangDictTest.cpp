@@ -19,7 +19,7 @@ TEST_F(LangDictTest, EveryCodeButChineseGetsEnglish) {
         fill(code);
         EXPECT_STREQ(Ln_ShareStr, "Share") << code;
         EXPECT_STREQ(Ln_Loading, "Loading...") << code;
-        EXPECT_STREQ(Ln_Rank_MaxNewName, "Username is too long，please re-enter") << code;
+        EXPECT_STREQ(Ln_Rank_MaxNewName, "Username is too long, please re-enter") << code;
     }
     fill(1);
     EXPECT_STREQ(Ln_ShareStr, "分  享");
