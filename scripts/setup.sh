@@ -6,7 +6,9 @@
 #   bash scripts/setup.sh test                     build, run every test, then the threaded suites in
 #                                                  a thread-sanitizer build (build-tsan/) and every
 #                                                  test in an address+undefined sanitizer build
-#                                                  (build-asan/)
+#                                                  (build-asan/); the package test among them
+#                                                  builds both Debian packages from build/ and
+#                                                  fails on lintian errors
 set -euo pipefail
 
 mode="${1:-play}"
@@ -27,6 +29,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev
   xdg-utils xvfb xauth
   redis-server libhiredis-dev
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()
