@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "platform/Texture.h"
+#include "core/Ref.h"
 
 namespace ze {
 
@@ -310,6 +314,74 @@ FontManager* FontManager::getInstance() {
     return &m;
 }
 
+// Rendered texts by style and text, most recently used at the front of the list.
+struct FontManager::Cache {
+    struct Entry {
+        Texture* tex;
+        size_t bytes;
+        std::list<std::string>::iterator use;
+    };
+    std::mutex lock;
+    std::unordered_map<std::string, Entry> entries;
+    std::list<std::string> order;
+    size_t bytes = 0, budget = 8u << 20;
+
+    static std::string key(const std::string& text, const TextStyle& st) {
+        std::string k;
+        k.reserve(text.size() + st.fontName.size() + 24);
+        float nums[3] = {st.fontSize, st.box.width, st.box.height};
+        k.append(reinterpret_cast<const char*>(nums), sizeof nums);
+        k.push_back((char)st.hAlign);
+        k.push_back((char)st.vAlign);
+        k.append(st.fontName);
+        k.push_back('\0');
+        k.append(text);
+        return k;
+    }
+    void trim() {
+        while (bytes > budget && !order.empty()) {
+            auto it = entries.find(order.back());
+            order.pop_back();
+            if (it == entries.end()) continue;
+            bytes -= it->second.bytes;
+            it->second.tex->release();
+            entries.erase(it);
+        }
+    }
+    ~Cache() {
+        for (auto& e : entries) e.second.tex->release();
+    }
+};
+
+FontManager::~FontManager() { delete m_cache; }
+
+FontManager::Cache* FontManager::cache() {
+    if (!m_cache) m_cache = new Cache();
+    return m_cache;
+}
+
+void FontManager::setCacheBudget(size_t bytes) {
+    Cache* c = cache();
+    std::lock_guard<std::mutex> g(c->lock);
+    c->budget = bytes;
+    c->trim();
+}
+
+size_t FontManager::cachedTexts() const {
+    if (!m_cache) return 0;
+    std::lock_guard<std::mutex> g(m_cache->lock);
+    return m_cache->entries.size();
+}
+
+void FontManager::clearCache() {
+    Cache* c = cache();
+    std::lock_guard<std::mutex> g(c->lock);
+    size_t budget = c->budget;
+    c->budget = 0;
+    c->trim();
+    c->budget = budget;
+}
+
 Size FontManager::measureText(const std::string& utf8, const TextStyle& style) {
     if (utf8.empty()) return style.box.width > 0 && style.box.height > 0 ? style.box : Size();
     Fonts fonts;
@@ -320,6 +392,33 @@ Size FontManager::measureText(const std::string& utf8, const TextStyle& style) {
 
 Texture* FontManager::renderText(const std::string& utf8, const TextStyle& style) {
     if (utf8.empty()) return nullptr;
+    Cache* c = cache();
+    std::string k = Cache::key(utf8, style);
+    {
+        std::lock_guard<std::mutex> g(c->lock);
+        auto it = c->entries.find(k);
+        if (it != c->entries.end()) {
+            c->order.splice(c->order.begin(), c->order, it->second.use);
+            it->second.tex->retain();
+            it->second.tex->autorelease();
+            return it->second.tex;
+        }
+    }
+    Texture* tex = rasterise(utf8, style);
+    if (!tex) return nullptr;
+    std::lock_guard<std::mutex> g(c->lock);
+    size_t bytes = (size_t)tex->getPixelsWide() * tex->getPixelsHigh() * 4;
+    if (bytes <= c->budget && c->entries.find(k) == c->entries.end()) {
+        tex->retain();
+        c->order.push_front(k);
+        c->entries.emplace(k, Cache::Entry{tex, bytes, c->order.begin()});
+        c->bytes += bytes;
+        c->trim();
+    }
+    return tex;
+}
+
+Texture* FontManager::rasterise(const std::string& utf8, const TextStyle& style) {
     Fonts fonts;
     Layout lay;
     if (!layoutText(utf8, style, fonts, lay)) return nullptr;

@@ -24,10 +24,26 @@ class FontManager {
 public:
     static FontManager* getInstance();
     // White text with alpha coverage (the label tints it), sized to the text or to the box.
-    // Returns null when no font can be found; an empty text gives null too.
+    // Returns null when no font can be found; an empty text gives null too. The same text in the
+    // same style is rasterised once: later calls return the cached texture (autoreleased, so it
+    // lives at least until the pool drains; retain it to keep it).
     Texture* renderText(const std::string& utf8, const TextStyle& style);
+    // The cache keeps the most recently used texts within a budget of texel bytes; texts over it
+    // are dropped oldest first (a label holding one keeps it alive).
+    void setCacheBudget(size_t bytes);
+    size_t cachedTexts() const;
+    void clearCache();
     // Size the text would take.
     Size measureText(const std::string& utf8, const TextStyle& style);
+
+    ~FontManager();
+
+private:
+    FontManager() = default;
+    struct Cache;
+    Cache* cache();
+    Texture* rasterise(const std::string& utf8, const TextStyle& style);
+    Cache* m_cache = nullptr;
 };
 
 }  // namespace ze

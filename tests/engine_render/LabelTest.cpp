@@ -1,4 +1,5 @@
-// Text rendering: Latin and Chinese glyphs, line breaking in a box, relayout on changes.
+// Text rendering: Latin and Chinese glyphs, line breaking in a box, relayout on changes, one
+// rasterisation per text and style.
 #include <gtest/gtest.h>
 
 #include "core/Label.h"
@@ -158,5 +159,38 @@ TEST(Font, TrailingSpacesTakeRoomOnlyWithoutABox) {
     Texture* b = fm->renderText("Score  ", boxed);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(alphaOf(a), alphaOf(b));
+    AutoreleasePool::drain();
+}
+
+TEST(Font, EachTextAndStyleIsRasterisedOnce) {
+    FontManager* fm = FontManager::getInstance();
+    fm->clearCache();
+    // Labels with the same text and style share one picture; any part of the style makes another.
+    Label* a = Label::createWithSystemFont("2048", "Arial", 36);
+    Label* b = Label::createWithSystemFont("2048", "Arial", 36);
+    Label* c = Label::createWithSystemFont("2048", "Arial", 40);
+    Label* d = Label::createWithSystemFont("2048", "Arial", 36, Size(120, 50), TextHAlignment::CENTER);
+    for (Label* l : {a, b, c, d}) l->retain();
+    EXPECT_EQ(a->getTexture(), b->getTexture());
+    EXPECT_NE(a->getTexture(), c->getTexture());
+    EXPECT_NE(a->getTexture(), d->getTexture());
+    EXPECT_EQ(fm->cachedTexts(), 3u);
+    // A score going back to an earlier value finds it drawn already.
+    Texture* first = a->getTexture();
+    a->setString("4096");
+    a->setString("2048");
+    EXPECT_EQ(a->getTexture(), first);
+
+    // Over the budget the oldest texts go; a label holding one still draws it.
+    size_t oneText = (size_t)first->getPixelsWide() * first->getPixelsHigh() * 4;
+    fm->setCacheBudget(oneText * 2);
+    EXPECT_LE(fm->cachedTexts(), 2u);
+    AutoreleasePool::drain();
+    fm->clearCache();
+    EXPECT_EQ(fm->cachedTexts(), 0u);
+    EXPECT_EQ(b->getTexture(), first);
+    EXPECT_GT(inkPixels(first), 50);
+    fm->setCacheBudget(8u << 20);
+    for (Label* l : {a, b, c, d}) l->release();
     AutoreleasePool::drain();
 }
