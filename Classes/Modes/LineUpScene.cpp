@@ -207,8 +207,7 @@ void LineUpScene::selectedBlock(BlockSprite* s) {
 
 void LineUpScene::showPreview() {
     if (!m_pPreview || !m_pPathStart || !m_pChainTop) return;
-    int idx = m_pChainTop == m_pPathStart ? m_pPathStart->getMyIdx() : m_pChainTop->getMyIdx() + 1;
-    m_pPreview->modifyNumber(idx);
+    m_pPreview->modifyNumber(LineUpRules_PreviewIndex(m_grid, pathCells()));
     m_pPreview->setVisible(true);
 }
 

@@ -474,3 +474,43 @@ TEST_F(DropSceneTest, ExitSavesAGameThatWasNeverPaused) {
     ASSERT_TRUE(m_drop->getCell(3, 0));
     EXPECT_EQ(m_drop->getCell(3, 0)->getMyIdx(), landed);
 }
+
+TEST_F(DropSceneTest, LandingPlaysTheChainTheRulesResolve) {
+    struct Case {
+        const char* what;
+        std::string board;
+        int block;  // value index of the dropped block (column 3)
+    } cases[] = {
+        {"two equal neighbours at once", boardText({{3, 0, 2}, {4, 0, 1}, {4, 1, 2}}), 2},
+        {"a chain of two combinations", boardText({{2, 0, 1}, {4, 0, 2}}), 1},
+        {"a combination lets a block fall onto its equal",
+         boardText({{3, 0, 3}, {3, 1, 1}, {2, 0, 5}, {2, 1, 2}, {2, 2, 2}}), 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeSave(k.board, 30);
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(waitEntered());
+        m_drop->getCurBlock()->modifyNumber(k.block);
+        // The rule's answer for the block landing where the drop takes it.
+        BoardGrid want = m_drop->boardGrid();
+        MatrixPt at{cur().col, DropRules_DropRow(want, cur().col, cur().row)};
+        want.at(at.col, at.row) = k.block;
+        DropChain chain = DropRules_Resolve(want, {at});
+        ASSERT_FALSE(chain.combines.empty());
+        swipeDown();
+        seconds(1.5f);
+        EXPECT_EQ(m_drop->getScore(), 30 + chain.gain);
+        const BoardGrid& got = m_drop->boardGrid();
+        for (int c = 0; c < got.cols; ++c)
+            for (int r = 0; r < got.rows; ++r) {
+                BlockSprite* t = m_drop->getCell(c, r);
+                // Blocks dealt since sit outside the board until they land.
+                EXPECT_EQ(got.at(c, r), want.at(c, r)) << c << "," << r;
+                EXPECT_EQ(t ? t->getMyIdx() : -1, got.at(c, r)) << c << "," << r;
+            }
+        ze::Director::reset();
+        zt::resetScenes(s_dir);
+        ze::Settings::getInstance()->setIntegerForKey("bestScore", 1);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 
 #include "Board/BoardHooks.h"
 #include "Board/Rules/BoardSave.h"
@@ -428,4 +429,28 @@ TEST_F(LineSceneTest, HomeDropsTheCachedScene) {
     ASSERT_TRUE(tapName("btn_gohome"));
     ze::Scene* next = LineScene::createScene();
     EXPECT_NE(next, first);
+}
+
+TEST_F(LineSceneTest, ReleaseIsSavedWithItsProducedTile) {
+    // The refill's wait and the last hop end on the same frame, and on a layer that has run actions
+    // before the wait comes first: the save must hold the tile the path produced, not the
+    // travelling tile's value before its last hop. The path is drawn as the driver's swipe draws it.
+    writeSave(boardWith({{3, 1, 3}, {4, 1, 3}, {0, 0, 2}, {1, 0, 2}, {0, 3, 1}, {0, 4, 1}, {2, 3, 4}, {2, 4, 4}}), 0);
+    ASSERT_TRUE(open());
+    std::istringstream in;
+    std::ostringstream out;
+    ze::Driver driver(in, out);
+    // A release before it leaves the board layer with actions of its own.
+    draw({{0, 0}, {1, 0}});
+    lift();
+    seconds(0.6f);
+    ze::Vec2 from = NZoltUI::getCellPosition(3, 1);
+    driver.execute("swipe " + std::to_string(from.x) + " " + std::to_string(from.y) + " " +
+                   std::to_string(from.x + 200) + " " + std::to_string(from.y));
+    seconds(0.6f);
+    BoardGrid saved(5, 5);
+    BoardRules_FromText(m_board->getPositionText(), saved);
+    EXPECT_EQ(idx(4, 1), 4);
+    EXPECT_EQ(saved.at(4, 1), 4);
+    EXPECT_EQ(m_board->getScore(), 2 * 8 + 2 * 16);
 }
