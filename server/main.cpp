@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "MetricsServer.h"
 #include "RequestGuard.h"
 #include "ServerLog.h"
+#include "RedisRankBackend.h"
 #include "SqliteRankStore.h"
 #include "VEZClient.h"
 
@@ -36,6 +38,9 @@ const char* kUsage =
     "  --apps FILE          JSON file of recommended apps and open flags per package; reread on SIGHUP\n"
     "                       (default: none, every list empty and the wall closed)\n"
     "  --db PATH            SQLite file (default zolt-rank.db)\n"
+    "  --store URL          where the leaderboard lives: sqlite:PATH (the default, as --db) or\n"
+    "                       redis://HOST:PORT[/DB], one Redis shared by every server pointed at it\n"
+    "  --migrate-to URL     copy the SQLite leaderboard of --db into an empty Redis (redis://...), then exit\n"
     "  --key HEX            scrambler key, 8 hex digits (default " VEZ_DEFAULT_SCRAMBLE_KEY_HEX ")\n"
     "  --threads N          event loop threads (default: processors, 2 to 8)\n"
     "  --timeout MS         per-connection deadline to read the request and write the reply (default 3000)\n"
@@ -196,6 +201,8 @@ int main(int argc, char** argv)
     bool appsPortGiven = false;
     std::string appsFile;
     std::string db = "zolt-rank.db";
+    std::string storeUrl;
+    std::string migrateTo;
     uint32_t key = VEZ_GetScrambleKey();
     unsigned hw = std::thread::hardware_concurrency();
     long threads = hw < 2 ? 2 : (hw > 8 ? 8 : hw);
@@ -245,6 +252,14 @@ int main(int argc, char** argv)
             ok = v != nullptr && *v;
             if (ok)
                 db = v;
+        } else if (a == "--store") {
+            ok = v != nullptr && *v;
+            if (ok)
+                storeUrl = v;
+        } else if (a == "--migrate-to") {
+            ok = v != nullptr && *v;
+            if (ok)
+                migrateTo = v;
         } else if (a == "--key") {
             ok = VEZ_ParseScrambleKeyHex(v, &key) == 0;
         } else if (a == "--threads") {
@@ -329,10 +344,47 @@ int main(int argc, char** argv)
             maxConns = room < 1 ? 1 : room;
         }
     }
+    // The store: an SQLite file (the default), or a Redis shared with other servers.
+    SRedisAddress redisAddr;
+    bool useRedis = storeUrl.compare(0, 8, "redis://") == 0;
+    if (useRedis && !SRV_ParseRedisUrl(storeUrl, &redisAddr, &err)) {
+        fprintf(stderr, "zolt-server: bad --store: %s\n", err.c_str());
+        return 2;
+    }
+    if (!storeUrl.empty() && !useRedis) {
+        if (storeUrl.compare(0, 7, "sqlite:") != 0 || storeUrl.size() == 7) {
+            fprintf(stderr, "zolt-server: bad --store %s: want sqlite:PATH or redis://HOST:PORT[/DB]\n", storeUrl.c_str());
+            return 2;
+        }
+        db = storeUrl.substr(7);
+    }
+    if (useRedis && (seedPlayers > 0 || !migrateTo.empty())) {
+        fprintf(stderr, "zolt-server: seeding and --migrate-to work on an SQLite file: seed one, then copy it with "
+                        "--db FILE --migrate-to %s\n",
+                storeUrl.c_str());
+        return 2;
+    }
     CSqliteRankStore store;
-    if (!store.Open(db, fullSync, &err)) {
+    if (!useRedis && !store.Open(db, fullSync, &err)) {
         fprintf(stderr, "zolt-server: cannot open %s: %s\n", db.c_str(), err.c_str());
         return 1;
+    }
+    if (!migrateTo.empty()) {
+        SRedisAddress to;
+        if (!SRV_ParseRedisUrl(migrateTo, &to, &err)) {
+            fprintf(stderr, "zolt-server: bad --migrate-to: %s\n", err.c_str());
+            return 2;
+        }
+        CRedisLink link(to);
+        size_t players = 0, scores = 0;
+        double t0 = NowMs();
+        if (!SRV_MigrateToRedis(store, link, &err, &players, &scores)) {
+            fprintf(stderr, "zolt-server: copy to %s failed: %s\n", migrateTo.c_str(), err.c_str());
+            return 1;
+        }
+        fprintf(stderr, "zolt-server: copied %zu players and %zu best values from %s to %s in %.0f ms\n", players,
+                scores, db.c_str(), migrateTo.c_str(), NowMs() - t0);
+        return 0;
     }
     if (seedPlayers > 0) {
         double t0 = NowMs();
@@ -351,18 +403,29 @@ int main(int argc, char** argv)
             return 0;
     }
 
-    CRankService service(&store);
+    // With Redis the servers keep no index: every answer comes from Redis itself.
+    std::unique_ptr<CRedisRankBackend> redis(useRedis ? new CRedisRankBackend(redisAddr) : nullptr);
+    std::unique_ptr<CRankService> serviceOwner(redis ? new CRankService(redis.get()) : new CRankService(&store));
+    CRankService& service = *serviceOwner;
     double t0 = NowMs();
     if (!service.Load(&err)) {
-        fprintf(stderr, "zolt-server: cannot load %s: %s\n", db.c_str(), err.c_str());
+        fprintf(stderr, "zolt-server: cannot load %s: %s\n", useRedis ? storeUrl.c_str() : db.c_str(), err.c_str());
         return 1;
     }
-    fprintf(stderr, "zolt-server: index rebuilt: %zu users, %zu best values in %.0f ms\n", service.UserCount(),
-            service.ScoreCount(), NowMs() - t0);
+    if (useRedis)
+        fprintf(stderr, "zolt-server: store %s: %zu users, %zu best values\n", storeUrl.c_str(), service.UserCount(),
+                service.ScoreCount());
+    else
+        fprintf(stderr, "zolt-server: index rebuilt: %zu users, %zu best values in %.0f ms\n", service.UserCount(),
+                service.ScoreCount(), NowMs() - t0);
 
     // Every check that refuses before anything is created or written; the caps count what the
     // backend holds.
-    CRequestGuard guard(&boards, limits);
+    // With Redis the rate buckets live there too, so that every server counts against one budget.
+    std::shared_ptr<IRateState> rateState;
+    if (redis)
+        rateState = std::make_shared<CRedisRateState>(redis->Link());
+    CRequestGuard guard(&boards, limits, rateState);
     service.SetGuard(&guard);
     IRankBackend* backend = service.Backend();
     std::atomic<bool> storeUsable{true};
