@@ -109,14 +109,25 @@ Bytes TopBody(int32_t game, const std::string& dev, int32_t flag, int32_t first,
     return body;
 }
 
-Bytes RankOnceBody(int32_t game, const std::string& dev, int32_t flag, int32_t score, const std::string& key)
+// A number, then a board key: the tail of the rank-once and near-by queries.
+Bytes CountAndKeyBody(int32_t game, const std::string& dev, int32_t flag, int32_t n, const std::string& key)
 {
     Bytes body = Head(game, dev, flag);
     Bytes tail(4 + RP_RANKKEY_LEN, 0);
-    RP_PutI32(tail.data(), score);
+    RP_PutI32(tail.data(), n);
     memcpy(tail.data() + 4, key.data(), std::min<size_t>(key.size(), RP_RANKKEY_LEN - 1));
     body.insert(body.end(), tail.begin(), tail.end());
     return body;
+}
+
+Bytes NearBody(int32_t game, const std::string& dev, int32_t flag, int32_t count, const std::string& key)
+{
+    return CountAndKeyBody(game, dev, flag, count, key);
+}
+
+Bytes RankOnceBody(int32_t game, const std::string& dev, int32_t flag, int32_t score, const std::string& key)
+{
+    return CountAndKeyBody(game, dev, flag, score, key);
 }
 
 int32_t CWire::Create(int32_t game, const std::string& dev)
@@ -150,6 +161,16 @@ int CWire::Top(int32_t game, const std::string& dev, int32_t flag, const std::st
 {
     Bytes r;
     if (!Exchange(m_host, m_port, m_from, RANK_CMD_SEARCH_MULTI_POINTS, TopBody(game, dev, flag, first, last, key), &r))
+        return -1000;
+    if (r.size() == 1)
+        return -static_cast<int>(r[0]);
+    return static_cast<int>(r.size() / RP_ENTRY_LEN);
+}
+
+int CWire::Near(int32_t game, const std::string& dev, int32_t flag, const std::string& key, int32_t count)
+{
+    Bytes r;
+    if (!Exchange(m_host, m_port, m_from, RANK_CMD_SEARCH_USER_NEARBY, NearBody(game, dev, flag, count, key), &r))
         return -1000;
     if (r.size() == 1)
         return -static_cast<int>(r[0]);

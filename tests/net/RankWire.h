@@ -30,6 +30,7 @@ struct Point {
 Bytes PostBody(int32_t game, const std::string& dev, int32_t flag, const std::vector<Point>& points);
 Bytes RenameBody(int32_t game, const std::string& dev, int32_t flag, const std::string& name);
 Bytes TopBody(int32_t game, const std::string& dev, int32_t flag, int32_t first, int32_t last, const std::string& key);
+Bytes NearBody(int32_t game, const std::string& dev, int32_t flag, int32_t count, const std::string& key);
 Bytes RankOnceBody(int32_t game, const std::string& dev, int32_t flag, int32_t score, const std::string& key);
 
 // A client of one server from one source address.
@@ -49,6 +50,8 @@ public:
     // Entries listed, minus the refusal code, or -1000 without a reply.
     int Top(int32_t game, const std::string& dev, int32_t flag, const std::string& key, int32_t first = 1,
             int32_t last = 10);
+    // Entries around the player, minus the refusal code, or -1000 without a reply.
+    int Near(int32_t game, const std::string& dev, int32_t flag, const std::string& key, int32_t count);
     // 0 with the counts better, worse, equal; minus the refusal code; -1000 without a reply.
     int RankOnce(int32_t game, const std::string& dev, int32_t flag, int32_t score, const std::string& key,
                  int32_t counts[3] = nullptr);

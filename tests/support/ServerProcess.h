@@ -29,6 +29,8 @@ public:
     bool pause() const { return m_pid > 0 && ::kill(m_pid, SIGSTOP) == 0; }
     bool resume() const { return m_pid > 0 && ::kill(m_pid, SIGCONT) == 0; }
     bool alive() const { return m_pid > 0 && ::kill(m_pid, 0) == 0; }
+    // The running process, -1 when none (for /proc figures of benchmarks).
+    pid_t pid() const { return m_pid; }
     // Sends a signal without waiting (SIGHUP: reread the boards and apps files, reopen the log).
     bool signal(int sig) const { return m_pid > 0 && ::kill(m_pid, sig) == 0; }
     // For a server run with "--threads 1": opens a connection to the port (the ranking one, or the
