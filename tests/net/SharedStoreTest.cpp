@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "CmdManager.h"
 #include "RedisProcess.h"
+#include "Refusals.h"
 #include "ServerProcess.h"
 #include "TestFiles.h"
 
@@ -23,11 +25,14 @@ const std::vector<std::string> kNoLimits = {"--rate-posts", "0", "--rate-renames
                                             "--rate-requests", "0", "--max-conns-per-addr", "0", "--quiet"};
 const char* kBoard = "9_3_0_rank";
 
-bool StartServer(zt::ServerProcess& s, const std::vector<std::string>& store, const std::string& log)
+// `store` names the store; `extra` comes after the limits and so may set one of them again.
+bool StartServer(zt::ServerProcess& s, const std::vector<std::string>& store, const std::string& log,
+                 const std::vector<std::string>& extra = {})
 {
     std::vector<std::string> args = {"--port", "0", "--apps-port", "0"};
     args.insert(args.end(), store.begin(), store.end());
     args.insert(args.end(), kNoLimits.begin(), kNoLimits.end());
+    args.insert(args.end(), extra.begin(), extra.end());
     return s.start(ZOLT_SERVER_BIN, args, log);
 }
 
@@ -77,6 +82,15 @@ struct Client {
         if (r == 0 && e.size() == 1)
             *value = e[0].value;
         return r;
+    }
+    int Rename(const std::string& dev, int32_t flag, const char* name)
+    {
+        SUserInfo u{};
+        u.gameId = 9;
+        strncpy(u.devId, dev.c_str(), sizeof(u.devId) - 1);
+        u.gameFlag = flag;
+        strncpy(u.userName, name, sizeof(u.userName) - 1);
+        return mgr.ModifyUserName(u);
     }
     int Place(const std::string& dev, int32_t flag, int32_t score, SRankResult& out)
     {
@@ -161,9 +175,12 @@ protected:
             GTEST_SKIP() << "redis-server is not installed";
         m_dir = zt::makeTempDir("zolt-shared-redis-test");
         ASSERT_TRUE(m_redis.start(m_dir)) << "see " << m_dir << "/redis.log";
+    }
+    void StartBoth(const std::vector<std::string>& extra = {})
+    {
         for (int i = 0; i < 2; ++i)
             ASSERT_TRUE(StartServer(m_servers[i], {"--store", m_redis.url(), "--threads", "1"},
-                                    m_dir + "/server" + std::to_string(i) + ".log"));
+                                    m_dir + "/server" + std::to_string(i) + ".log", extra));
     }
     unsigned short Port(int i) const { return m_servers[i].port(); }
 
@@ -174,6 +191,7 @@ protected:
 
 TEST_F(TwoServersOnOneRedis, APostThroughOneIsRankedByTheOther)
 {
+    StartBoth();
     Client a(Port(0)), b(Port(1));
     int32_t first = a.Create("first");
     ASSERT_GT(first, 0);
@@ -210,6 +228,7 @@ TEST_F(TwoServersOnOneRedis, APostThroughOneIsRankedByTheOther)
 
 TEST_F(TwoServersOnOneRedis, ADeviceRacingThroughBothGetsOneFlag)
 {
+    StartBoth();
     const int kDevices = 12, kThreads = 6;
     std::mutex lock;
     std::map<int, std::vector<int32_t>> flags;
@@ -232,6 +251,65 @@ TEST_F(TwoServersOnOneRedis, ADeviceRacingThroughBothGetsOneFlag)
         for (int32_t f : d.second)
             EXPECT_EQ(d.second[0], f) << "device " << d.first;
     }
+}
+
+TEST_F(TwoServersOnOneRedis, PostLimitsCountAcrossBothServers)
+{
+    StartBoth({"--rate-posts", "4"});
+    Client a(Port(0)), b(Port(1));
+    int32_t fast = a.Create("fast"), calm = a.Create("calm");
+    std::vector<int> codes;
+    for (int i = 0; i < 6; ++i)
+        codes.push_back((i % 2 ? b : a).Post("fast", fast, 100 + i));
+    // Four posts a minute in all, wherever they arrive; another device is not held back.
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, SRV_CODE_RATE_LIMITED, SRV_CODE_RATE_LIMITED}), codes);
+    EXPECT_EQ(0, b.Post("calm", calm, 50));
+}
+
+TEST_F(TwoServersOnOneRedis, AnSqliteLeaderboardMovesIntoRedisUnchanged)
+{
+    std::string db = m_dir + "/rank.db";
+    std::vector<std::pair<std::string, int32_t>> players;
+    std::vector<SRankEntry> before;
+    {
+        zt::ServerProcess s;
+        ASSERT_TRUE(StartServer(s, {"--db", db}, m_dir + "/sqlite.log"));
+        Client c(s.port());
+        const int values[] = {70, 90, 70, 10, 90};
+        for (int i = 0; i < 5; ++i) {
+            std::string dev = "mover-" + std::to_string(i);
+            players.emplace_back(dev, c.Create(dev));
+            ASSERT_EQ(0, c.Post(dev, players.back().second, values[i]));
+        }
+        ASSERT_EQ(0, c.Rename("mover-2", players[2].second, "Ann"));
+        ASSERT_EQ(0, c.Top("mover-0", players[0].second, 1, 10, before));
+        s.stop(SIGTERM);
+    }
+    std::vector<std::string> copy = {ZOLT_SERVER_BIN, "--db", db, "--migrate-to", m_redis.url()};
+    EXPECT_EQ(0, zt::runToFiles(copy, m_dir + "/copy.out", m_dir + "/copy.err").code) << zt::readFile(m_dir + "/copy.err");
+    // A second copy would mix two leaderboards: refused.
+    EXPECT_EQ(1, zt::runToFiles(copy, m_dir + "/copy.out", m_dir + "/copy2.err").code);
+    EXPECT_NE(std::string::npos, zt::readFile(m_dir + "/copy2.err").find("already holds a leaderboard"));
+
+    StartBoth();
+    Client r(Port(1));
+    std::vector<SRankEntry> after;
+    ASSERT_EQ(0, r.Top("mover-0", players[0].second, 1, 10, after));
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(before[i].rank, after[i].rank) << i;
+        EXPECT_EQ(before[i].value, after[i].value) << i;
+        EXPECT_STREQ(before[i].userName, after[i].userName) << i;
+        EXPECT_EQ(before[i].own, after[i].own) << i;
+    }
+    // The copied players keep their flags and devices, and new values rank after the old ties.
+    EXPECT_EQ(players[3].second, r.Create("mover-3"));
+    ASSERT_EQ(0, r.Post("mover-3", players[3].second, 90));
+    after.clear();
+    ASSERT_EQ(0, r.Top("mover-3", players[3].second, 1, 3, after));
+    ASSERT_EQ(3u, after.size());
+    EXPECT_EQ(1, after[2].rank);
+    EXPECT_EQ('1', after[2].own);
 }
 
 }  // namespace
