@@ -310,36 +310,92 @@ __attribute__((always_inline)) inline uint32_t bilinearSimd(uint32_t p00, uint32
 }
 #endif
 
-template <bool Simd>
+template <bool Simd, bool Masked, bool Soft>
 void sampleRowImpl(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k) {
     const bool tinted = !k.plain();
 #if defined(__SSE2__)
     const __m128i kv = tintVector(k);
 #endif
+    // Pixels at least this far inside every border are fully covered: a distance d >= half * (1 +
+    // 2^-20) divides to at least 0.5 however it rounds, so the coverage test can be skipped for them.
+    const float inU = 0.5f * e.gu * (1 + 1.0f / (1 << 20)), inV = 0.5f * e.gv * (1 + 1.0f / (1 << 20));
+    // Texel positions whose four taps need no clamping.
+    const int tx0 = t.x0, ty0 = t.y0, tx1 = t.x1, ty1 = t.y1;
+    const unsigned spanX = (unsigned)(tx1 - tx0), spanY = (unsigned)(ty1 - ty0);
+    const uint32_t* px = t.px;
+    const size_t stride = (size_t)t.stride;
+    const uint8_t* mask = s.mask;
+    uint32_t* dst = s.dst;
     float eu = e.eu, ev = e.ev;  // summed one step at a time, as the edge test has always seen them
-    for (int x = s.x0; x < s.x1; ++x, w.fu += w.du, w.fv += w.dv, eu += e.su, ev += e.sv) {
-        if (s.mask && !s.mask[x]) continue;
+    // One sample, 0 where nothing is drawn (a masked pixel or a transparent sample: blending 0
+    // leaves the pixel as it is).
+    auto sample = [&](int x) -> uint32_t {
+        if (Masked && !mask[x]) return 0;
         int ix = w.fu >> 16, iy = w.fv >> 16;
         uint32_t wx = (w.fu >> 8) & 255, wy = (w.fv >> 8) & 255;
-        int ax = std::min(t.x1, std::max(t.x0, ix)), bx = std::min(t.x1, std::max(t.x0, ix + 1));
-        int ay = std::min(t.y1, std::max(t.y0, iy)), by = std::min(t.y1, std::max(t.y0, iy + 1));
-        const uint32_t* r0 = t.px + (size_t)ay * t.stride;
-        const uint32_t* r1 = t.px + (size_t)by * t.stride;
+        int ax, bx, ay, by;
+        if ((unsigned)(ix - tx0) < spanX && (unsigned)(iy - ty0) < spanY) {
+            ax = ix;
+            bx = ix + 1;
+            ay = iy;
+            by = iy + 1;
+        } else {
+            ax = std::min(tx1, std::max(tx0, ix));
+            bx = std::min(tx1, std::max(tx0, ix + 1));
+            ay = std::min(ty1, std::max(ty0, iy));
+            by = std::min(ty1, std::max(ty0, iy + 1));
+        }
+        const uint32_t* r0 = px + (size_t)ay * stride;
+        const uint32_t* r1 = px + (size_t)by * stride;
         uint32_t p;
 #if defined(__SSE2__)
         if (Simd) p = bilinearSimd(r0[ax], r0[bx], r1[ax], r1[bx], wx, wy, tinted, kv);
         else
 #endif
             p = bilinearPortable(r0[ax], r0[bx], r1[ax], r1[bx], wx, wy, k);
-        if (p < 0x01000000u) continue;
-        if (e.on) {
-            uint32_t c = edgeCoverage(e, eu, ev);
-            if (c < 256) {
-                p = cover(p, c);
-                if (p < 0x01000000u) continue;
+        if (Soft && p >= 0x01000000u) {
+            float du0 = eu - e.u0, du1 = e.u1 - eu, dv0 = ev - e.v0, dv1 = e.v1 - ev;
+            if (!(du0 >= inU && du1 >= inU && dv0 >= inV && dv1 >= inV)) {
+                uint32_t c = edgeCoverage(e, eu, ev);
+                if (c < 256) p = cover(p, c);
             }
         }
-        blend32(s.dst[x], p);
+        return p < 0x01000000u ? 0 : p;
+    };
+    auto step = [&]() {
+        w.fu += w.du;
+        w.fv += w.dv;
+        eu += e.su;
+        ev += e.sv;
+    };
+    int x = s.x0;
+#if defined(__SSE2__)
+    if (Simd) {
+        alignas(16) uint32_t group[4];
+        for (; x + 4 <= s.x1; x += 4) {
+            for (int i = 0; i < 4; ++i) {
+                group[i] = sample(x + i);
+                step();
+            }
+            blend4(dst + x, _mm_load_si128(reinterpret_cast<const __m128i*>(group)));
+        }
+    }
+#endif
+    for (; x < s.x1; ++x) {
+        uint32_t p = sample(x);
+        step();
+        if (p) blend32(dst[x], p);
+    }
+}
+
+template <bool Simd>
+void sampleRowPick(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k) {
+    if (s.mask) {
+        if (e.on) sampleRowImpl<Simd, true, true>(s, t, w, e, k);
+        else sampleRowImpl<Simd, true, false>(s, t, w, e, k);
+    } else {
+        if (e.on) sampleRowImpl<Simd, false, true>(s, t, w, e, k);
+        else sampleRowImpl<Simd, false, false>(s, t, w, e, k);
     }
 }
 
@@ -380,9 +436,9 @@ void tapRow(const Span& s, const uint32_t* v, const Tap* taps, const Tint& k) {
 
 void sampleRow(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k) {
 #if defined(__SSE2__)
-    if (g_simd) return sampleRowImpl<true>(s, t, w, e, k);
+    if (g_simd) return sampleRowPick<true>(s, t, w, e, k);
 #endif
-    sampleRowImpl<false>(s, t, w, e, k);
+    sampleRowPick<false>(s, t, w, e, k);
 }
 
 uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t wx, uint32_t wy, const Tint& k) {
