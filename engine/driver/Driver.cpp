@@ -3,6 +3,7 @@
 #include "driver/Driver.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <istream>
@@ -27,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/Utf8.h"
 #include "render/Canvas.h"
 #include "ui/TextInput.h"
 #include "ui/Widget.h"
@@ -38,6 +40,17 @@ namespace {
 
 const double kFrame = 1.0 / 60;
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+// Real time of the engine-thread frames the driver ran since the last `frame-stats`.
+struct FrameStats {
+    long frames = 0;
+    double maxMs = 0, sumMs = 0;
+};
+
+FrameStats& frameStats() {
+    static FrameStats s;
+    return s;
+}
 
 std::function<void()>& quitHook() {
     static std::function<void()> s_hook;
@@ -219,7 +232,9 @@ Node* Driver::findFrontMost(const std::string& name, bool visibleOnly) {
 }
 
 void Driver::answer(const std::string& json) {
-    m_out << json << '\n';
+    // Node names, texts and settings can hold any bytes from outside; the answer stays valid UTF-8
+    // JSON (bytes only ever stand inside strings, where the escape reads as the text \xNN).
+    m_out << utf8Escaped(json, "\\\\x") << '\n';
     m_out.flush();
 }
 
@@ -236,7 +251,15 @@ void Driver::error(const std::string& message) {
 void Driver::frames(long n) {
     Engine* engine = Engine::getInstance();
     Director* d = Director::getInstance();
-    for (long i = 0; i < n && !d->isEnded(); ++i) engine->stepFrame(kFrame);
+    FrameStats& stats = frameStats();
+    for (long i = 0; i < n && !d->isEnded(); ++i) {
+        auto start = std::chrono::steady_clock::now();
+        engine->stepFrame(kFrame);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++stats.frames;
+        stats.sumMs += ms;
+        if (ms > stats.maxMs) stats.maxMs = ms;
+    }
 }
 
 void Driver::touch(int kind, float x, float y) {
@@ -482,11 +505,9 @@ struct Driver::Commands {
             d.error("screenshot: expected a file name");
             return true;
         }
-        Director* director = Director::getInstance();
-        Canvas canvas((int)director->getWinSize().width, (int)director->getWinSize().height);
-        canvas.clear(Color4B(0, 0, 0, 255));
-        director->drawScene(canvas);
-        if (!canvas.savePNG(c.rest)) d.error("screenshot: cannot write " + c.rest);
+        // The kept frame, brought up to date: what a window would be showing now.
+        const Canvas& frame = Engine::getInstance()->updateFrame();
+        if (!frame.savePNG(c.rest)) d.error("screenshot: cannot write " + c.rest);
         return true;
     }
 
@@ -499,6 +520,23 @@ struct Driver::Commands {
             return true;
         }
         Clock::advance(s);
+        return true;
+    }
+
+    static bool frameStatsCmd(Driver& d, const Command&) {
+        FrameStats& s = frameStats();
+        rapidjson::StringBuffer buf;
+        JsonWriter w(buf);
+        w.StartObject();
+        w.Key("frames");
+        w.Int64(s.frames);
+        w.Key("max_ms");
+        w.Double(s.maxMs);
+        w.Key("mean_ms");
+        w.Double(s.frames ? s.sumMs / (double)s.frames : 0.0);
+        w.EndObject();
+        s = FrameStats();
+        d.answer(buf.GetString());
         return true;
     }
 
@@ -528,6 +566,7 @@ struct Driver::Commands {
             {"settings", settings},
             {"screenshot", screenshot},
             {"clock", clock},
+            {"frame-stats", frameStatsCmd},
             {"quit", quit},
         };
         for (const Entry& e : kTable)

@@ -1,11 +1,15 @@
 // `zolt`: the desktop host. Reads the command line, sets up the engine and the host methods, then
 // runs the game in a window or, with --headless, under the automation driver.
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,31 @@ bool makeFolders(const std::string& dir) {
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// One game per data folder: two would each write their own copy of the store and the last to quit
+// would undo what the other saved. The lock lives as long as the process (the descriptor is never
+// closed, and not inherited by the programs the game starts). False when another process holds it;
+// nothing else in the folder is touched then.
+bool lockDataFolder(const std::string& dataDir, bool hasWindow) {
+    std::string path = dataDir + "/zolt.lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // A folder we cannot even make a lock file in: the game's own writes will say so.
+        std::fprintf(stderr, "zolt: warning: cannot lock %s: %s\n", path.c_str(), strerror(errno));
+        return true;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    int err = errno;
+    close(fd);
+    if (err != EWOULDBLOCK) {
+        std::fprintf(stderr, "zolt: warning: cannot lock %s: %s\n", path.c_str(), strerror(err));
+        return true;
+    }
+    std::string text = "Zolt is already running with the data folder " + dataDir + ".";
+    std::fprintf(stderr, "zolt: %s\n", text.c_str());
+    if (hasWindow) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zolt", text.c_str(), nullptr);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +105,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (opt.lang >= 0) ze::Language::setOverride(opt.lang);
+
+    if (!lockDataFolder(opt.dataDir, !opt.headless)) return 1;
 
     ze::EngineConfig cfg;
     cfg.title = "Zolt";

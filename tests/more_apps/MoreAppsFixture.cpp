@@ -1,5 +1,13 @@
 #include "MoreAppsFixture.h"
 
+#include <zlib.h>
+
+#include <memory>
+
+#include "AppProto.h"
+#include "NetTestPeer.h"
+#include "VEZClient.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,6 +18,7 @@
 #include <cstring>
 
 #include "BaseHelperAndroid/BaseHelperAndroid.h"
+#include "Public/AppListQuery.h"
 #include "Public/CommendApp.h"
 #include "TestFiles.h"
 #include "core/Director.h"
@@ -49,9 +58,9 @@ std::string PictureServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
-void PictureServer::put(const std::string& path, const std::string& body, bool sendLength) {
+void PictureServer::put(const std::string& path, const std::string& body, bool sendLength, bool gzip) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_files[path] = Entry{body, sendLength};
+    m_files[path] = Entry{gzip ? gzipText(body) : body, sendLength, gzip};
 }
 
 int PictureServer::hits(const std::string& path) {
@@ -88,7 +97,7 @@ void PictureServer::serve(int fd) {
     }
     std::string path;
     if (req.compare(0, 4, "GET ") == 0) path = req.substr(4, req.find(' ', 4) - 4);
-    Entry e{"", true};
+    Entry e{"", true, false};
     bool found = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -103,6 +112,7 @@ void PictureServer::serve(int fd) {
     std::string head = found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
     head += "Content-Type: image/png\r\nConnection: close\r\n";
     if (!found) e.body = "missing";
+    if (e.gzip) head += "Content-Encoding: gzip\r\n";
     if (e.sendLength) head += "Content-Length: " + std::to_string(e.body.size()) + "\r\n";
     head += "\r\n";
     std::string out = head + e.body;
@@ -176,6 +186,7 @@ void MoreAppsTest::TearDown() {
     ze::Director::reset();
     ze::HostMethods::getInstance()->clear();
     m_server.stop();
+    CAppListQuery::JoinAll();  // a worker still waiting on a hostile server was stopped by its test
 }
 
 void MoreAppsTest::installHost() {
@@ -276,3 +287,116 @@ std::string MoreAppsTest::appJson(const std::string& name, const std::string& si
            ", \"AppDescribe\": " + jsonText(describe) + ", \"PicUrl\": " + jsonText(picUrl) +
            ", \"AppUrl\": " + jsonText(appUrl) + "}";
 }
+
+namespace {
+
+uint32_t crcOf(const std::string& type, const std::string& data) {
+    uLong c = crc32(0L, Z_NULL, 0);
+    c = crc32(c, (const Bytef*)type.data(), (uInt)type.size());
+    c = crc32(c, (const Bytef*)data.data(), (uInt)data.size());
+    return (uint32_t)c;
+}
+
+std::string be32(uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    return be32((uint32_t)data.size()) + type + data + be32(crcOf(type, data));
+}
+
+// zlib (windowBits 15) or gzip (31) stream of the text.
+std::string deflateText(const std::string& text, int windowBits) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, (uLong)text.size()) + 64, '\0');
+    z.next_in = (Bytef*)text.data();
+    z.avail_in = (uInt)text.size();
+    z.next_out = (Bytef*)&out[0];
+    z.avail_out = (uInt)out.size();
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
+std::string gzipText(const std::string& text) { return deflateText(text, 31); }
+
+std::string pictureBomb(int w, int h) {
+    std::string ihdr = be32((uint32_t)w) + be32((uint32_t)h) + std::string{1, 0, 0, 0, 0};  // 1-bit grey
+    std::string rows((size_t)h * (1 + (size_t)(w + 7) / 8), '\0');                           // filter 0, black
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8);
+    png += pngChunk("IHDR", ihdr);
+    png += pngChunk("IDAT", deflateText(rows, 15));
+    png += pngChunk("IEND", "");
+    return png;
+}
+
+SAppEntry makeEntry(const std::string& name, const std::string& picUrl) {
+    SAppEntry e;
+    memset(&e, 0, sizeof e);
+    snprintf(e.AppName, sizeof e.AppName, "%s", name.c_str());
+    snprintf(e.AppSize, sizeof e.AppSize, "%s", "1MB");
+    snprintf(e.AppDescribe, sizeof e.AppDescribe, "%s", "From a server that means harm.");
+    snprintf(e.PicUrl, sizeof e.PicUrl, "%s", picUrl.c_str());
+    snprintf(e.AppUrl, sizeof e.AppUrl, "%s", "https://store.example/x");
+    return e;
+}
+
+struct FakeRecommendServer::Impl {
+    Mode mode;
+    std::vector<SAppEntry> apps;
+    std::atomic<bool> stopped{false};
+    std::atomic<int> connections{0};
+    std::unique_ptr<CTestPeer> peer;
+
+    void serve(int fd) {
+        ++connections;
+        std::vector<unsigned char> req;
+        if (!ReadFrame(fd, req, 2000)) return;
+        SPEncrypt2_0_Decode(req.data(), (int)req.size());
+        std::vector<unsigned char> reply;
+        int type = AP_MessageType(req.data(), (int)req.size());
+        if (type == AP_TYPE_OPENFLAG_REQUEST) {
+            AP_EncodeOpenFlagReply(true, reply);
+        } else if (mode == Silent) {
+            while (!stopped) usleep(5000);
+            return;
+        } else {
+            AP_EncodeAppListReply(apps, reply);
+        }
+        std::vector<unsigned char> frame = MakeFrame(reply);
+        if (type == AP_TYPE_OPENFLAG_REQUEST || mode == Answer) {
+            WriteAll(fd, frame.data(), frame.size());
+            return;
+        }
+        // A byte every 100 ms: each read sees progress, the whole answer takes minutes.
+        for (size_t i = 0; i < frame.size() && !stopped; ++i) {
+            if (!WriteAll(fd, &frame[i], 1)) return;
+            for (int t = 0; t < 20 && !stopped; ++t) usleep(5000);
+        }
+    }
+};
+
+FakeRecommendServer::FakeRecommendServer(Mode mode, std::vector<SAppEntry> apps) : m_impl(new Impl) {
+    m_impl->mode = mode;
+    m_impl->apps = std::move(apps);
+    Impl* d = m_impl;
+    d->peer.reset(new CTestPeer([d](int fd) { d->serve(fd); }));
+}
+
+FakeRecommendServer::~FakeRecommendServer() {
+    stop();
+    delete m_impl;
+}
+
+unsigned short FakeRecommendServer::port() const { return m_impl->peer ? m_impl->peer->Port() : 0; }
+
+void FakeRecommendServer::stop() {
+    m_impl->stopped = true;
+    m_impl->peer.reset();  // joins the peer thread, which closes the connection it served
+}
+
+int FakeRecommendServer::connections() const { return m_impl->connections.load(); }

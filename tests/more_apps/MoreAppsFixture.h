@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppProto.h"
 #include "HeadlessSceneTest.h"
 #include "ServerProcess.h"
 #include "platform/HostMethods.h"
@@ -25,7 +26,8 @@ public:
     ~PictureServer();
     unsigned short port() const { return m_port; }
     std::string url(const std::string& path) const;
-    void put(const std::string& path, const std::string& body, bool sendLength = true);
+    // gzip: the body goes compressed with "Content-Encoding: gzip" (and the compressed length).
+    void put(const std::string& path, const std::string& body, bool sendLength = true, bool gzip = false);
     int hits(const std::string& path);
     // While held, requests are read and counted but answered only once released.
     void hold(bool on) { m_holding = on; }
@@ -37,6 +39,7 @@ private:
     struct Entry {
         std::string body;
         bool sendLength;
+        bool gzip;
     };
     int m_listen = -1;
     unsigned short m_port = 0;
@@ -50,6 +53,30 @@ private:
 
 // A PNG picture of the given size in one colour with a white disc, made by the engine's renderer.
 std::string makePicture(int w, int h, uint8_t r, uint8_t g, uint8_t b);
+// A valid black PNG of w x h pixels at one bit per pixel: a few kilobytes that decode to w x h x 4
+// bytes, the picture bomb a hostile server would list.
+std::string pictureBomb(int w, int h);
+std::string gzipText(const std::string& text);
+
+// A recommendation server that misbehaves on purpose, on a loopback port: it answers the list with
+// the entries given, says nothing, or trickles its answer a byte at a time; an open-flag request
+// is answered "open". Connections are served one after another.
+class FakeRecommendServer {
+public:
+    enum Mode { Answer, Silent, Trickle };
+    FakeRecommendServer(Mode mode, std::vector<SAppEntry> apps = {});
+    ~FakeRecommendServer();
+    unsigned short port() const;
+    // Closes the listener and every connection (a blocked client sees the end at once).
+    void stop();
+    int connections() const;
+
+private:
+    struct Impl;
+    Impl* m_impl;
+};
+// One entry of a fake list.
+SAppEntry makeEntry(const std::string& name, const std::string& picUrl);
 
 class MoreAppsTest : public zt::HeadlessSceneTest {
 protected:
