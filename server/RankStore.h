@@ -50,17 +50,12 @@ public:
                       const std::function<void(const StoredUser&)>& user) = 0;
     // Row counts, so that memory can be sized before loading; false leaves them 0.
     virtual bool CountRows(size_t* users, size_t* scores) = 0;
-    // The flag of (game id, device id); 0 when there is none, -1 on a store failure.
-    virtual int64_t FindUser(int32_t gameId, const std::string& devId) = 0;
-    virtual bool InsertUser(const StoredUser& user) = 0;
-    virtual bool UpdateName(int32_t flag, const std::string& name) = 0;
     // Stores a new board and fills in its id (or keeps the id given, when not 0).
     virtual bool InsertBoard(StoredBoard& board) = 0;
-    // Stores (or replaces) the given best values, all or none.
-    virtual bool PutScores(const std::vector<StoredScore>& scores) = 0;
-    // Writes the whole batch durably, all or none.
+    // Writes the whole batch durably, all or none: new players, names, best values (inserted
+    // or replaced).
     virtual bool Write(const StoreBatch& batch) = 0;
-    // Bulk insert used for seeding benchmark data, in one transaction.
+    // The same for seeding benchmark data.
     virtual bool BulkInsert(const std::vector<StoredUser>& users, const std::vector<StoredScore>& scores) = 0;
 };
 

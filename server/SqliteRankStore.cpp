@@ -91,7 +91,7 @@ bool EachRow(sqlite3_stmt* s, F row)
 }  // namespace
 
 CSqliteRankStore::CSqliteRankStore()
-    : m_db(nullptr), m_findUser(nullptr), m_insertUser(nullptr), m_updateName(nullptr), m_insertBoard(nullptr),
+    : m_db(nullptr), m_insertUser(nullptr), m_updateName(nullptr), m_insertBoard(nullptr),
       m_putScore(nullptr)
 {
 }
@@ -100,11 +100,11 @@ CSqliteRankStore::~CSqliteRankStore() { Close(); }
 
 void CSqliteRankStore::Close()
 {
-    sqlite3_stmt* stmts[] = {m_findUser, m_insertUser, m_updateName, m_insertBoard, m_putScore};
+    sqlite3_stmt* stmts[] = {m_insertUser, m_updateName, m_insertBoard, m_putScore};
     for (sqlite3_stmt* s : stmts)
         if (s)
             sqlite3_finalize(s);
-    m_findUser = m_insertUser = m_updateName = m_insertBoard = m_putScore = nullptr;
+    m_insertUser = m_updateName = m_insertBoard = m_putScore = nullptr;
     if (m_db) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -163,7 +163,6 @@ bool CSqliteRankStore::Open(const std::string& path, bool fullSync, std::string*
     bool ok = Exec("PRAGMA journal_mode=WAL;") && Exec(fullSync ? "PRAGMA synchronous=FULL;" : "PRAGMA synchronous=NORMAL;") &&
               Exec(kSchema);
     if (ok) {
-        m_findUser = Prepare("SELECT flag FROM users WHERE game_id=?1 AND device=?2");
         m_insertUser = Prepare("INSERT INTO users(flag, game_id, device, name) VALUES(?1, ?2, ?3, ?4)");
         m_updateName = Prepare("UPDATE users SET name=?2 WHERE flag=?1");
         // A NULL id lets SQLite pick the next one.
@@ -171,7 +170,7 @@ bool CSqliteRankStore::Open(const std::string& path, bool fullSync, std::string*
         m_putScore = Prepare(
             "INSERT INTO scores(board, flag, value, seq) VALUES(?1, ?2, ?3, ?4)"
             " ON CONFLICT(board, flag) DO UPDATE SET value=excluded.value, seq=excluded.seq");
-        ok = m_findUser && m_insertUser && m_updateName && m_insertBoard && m_putScore;
+        ok = m_insertUser && m_updateName && m_insertBoard && m_putScore;
     }
     if (!ok) {
         if (error)
@@ -226,29 +225,6 @@ bool CSqliteRankStore::CountRows(size_t* users, size_t* scores)
         sqlite3_finalize(s);
     }
     return true;
-}
-
-int64_t CSqliteRankStore::FindUser(int32_t gameId, const std::string& devId)
-{
-    sqlite3_reset(m_findUser);
-    sqlite3_bind_int(m_findUser, 1, gameId);
-    BindText(m_findUser, 2, devId);
-    int rc = sqlite3_step(m_findUser);
-    int64_t flag = 0;
-    if (rc == SQLITE_ROW)
-        flag = sqlite3_column_int64(m_findUser, 0);
-    else if (rc != SQLITE_DONE) {
-        LogError("find user");
-        flag = -1;
-    }
-    sqlite3_reset(m_findUser);
-    return flag;
-}
-
-bool CSqliteRankStore::InsertUser(const StoredUser& user)
-{
-    BindUser(m_insertUser, user);
-    return Run(m_insertUser, "insert user");
 }
 
 bool CSqliteRankStore::UpdateName(int32_t flag, const std::string& name)
@@ -309,41 +285,10 @@ bool CSqliteRankStore::Write(const StoreBatch& batch)
     return true;
 }
 
-bool CSqliteRankStore::PutScores(const std::vector<StoredScore>& scores)
-{
-    if (scores.empty())
-        return true;
-    Transaction tx(m_db);
-    if (!tx.ok()) {
-        LogError("begin");
-        return false;
-    }
-    for (const StoredScore& sc : scores) {
-        BindScore(m_putScore, sc);
-        if (!Run(m_putScore, "put score"))
-            return false;
-    }
-    if (!tx.Commit()) {
-        LogError("commit");
-        return false;
-    }
-    return true;
-}
-
 bool CSqliteRankStore::BulkInsert(const std::vector<StoredUser>& users, const std::vector<StoredScore>& scores)
 {
-    Transaction tx(m_db);
-    if (!tx.ok())
-        return false;
-    for (const StoredUser& u : users) {
-        BindUser(m_insertUser, u);
-        if (!Run(m_insertUser, "seed user"))
-            return false;
-    }
-    for (const StoredScore& sc : scores) {
-        BindScore(m_putScore, sc);
-        if (!Run(m_putScore, "seed score"))
-            return false;
-    }
-    return tx.Commit();
+    StoreBatch b;
+    b.users = users;
+    b.scores = scores;
+    return Write(b);
 }

@@ -23,11 +23,7 @@ public:
               const std::function<void(const StoredScore&)>& score,
               const std::function<void(const StoredUser&)>& user) override;
     bool CountRows(size_t* users, size_t* scores) override;
-    int64_t FindUser(int32_t gameId, const std::string& devId) override;
-    bool InsertUser(const StoredUser& user) override;
-    bool UpdateName(int32_t flag, const std::string& name) override;
     bool InsertBoard(StoredBoard& board) override;
-    bool PutScores(const std::vector<StoredScore>& scores) override;
     bool Write(const StoreBatch& batch) override;
     bool BulkInsert(const std::vector<StoredUser>& users, const std::vector<StoredScore>& scores) override;
 
@@ -37,9 +33,9 @@ private:
     // Steps a bound write statement once and resets it; false, logged as `what`, unless done.
     bool Run(sqlite3_stmt* s, const char* what);
     void LogError(const char* what);
+    bool UpdateName(int32_t flag, const std::string& name);
 
     sqlite3* m_db;
-    sqlite3_stmt* m_findUser;
     sqlite3_stmt* m_insertUser;
     sqlite3_stmt* m_updateName;
     sqlite3_stmt* m_insertBoard;
