@@ -10,6 +10,7 @@
 #include "backend/Backends.h"
 #include "core/Director.h"
 #include "core/Event.h"
+#include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "render/Canvas.h"
@@ -66,6 +67,13 @@ bool SdlBackend::open(const std::string& title, int width, int height) {
     // Text input stays off until a text field attaches.
     SDL_StopTextInput();
     m_fullscreen = fullscreen;
+    m_placeW = width;
+    m_placeH = height;
+    m_placeX = x;
+    m_placeY = y;
+    if (!fullscreen) notePlace();
+    // Kept when the game ends, however it ends: the store is flushed right after the hooks.
+    Engine::getInstance()->addShutdownHook("window place", [this]() { rememberGeometry(); });
     SDL_GetWindowSize(m_window, &width, &height);
     Director::getInstance()->setFrameSize((float)width, (float)height);
     return true;
@@ -104,35 +112,46 @@ void SdlBackend::restoreGeometry(int& w, int& h, int& x, int& y, bool& fullscree
     fullscreen = store->getBoolForKey(kWindowFullscreen, false);
 }
 
+void SdlBackend::notePlace() {
+    if (!m_window || m_fullscreen) return;
+    if (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP))
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    m_placeW = w;
+    m_placeH = h;
+    SDL_GetWindowPosition(m_window, &m_placeX, &m_placeY);
+}
+
 void SdlBackend::rememberGeometry() const {
     Settings* store = Settings::getInstance();
     if (!m_window || !store->isOpen()) return;
     store->setBoolForKey(kWindowFullscreen, m_fullscreen);
-    if (m_fullscreen) return;
-    Uint32 flags = SDL_GetWindowFlags(m_window);
-    if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
-    int w = 0, h = 0, x = 0, y = 0;
-    SDL_GetWindowSize(m_window, &w, &h);
-    SDL_GetWindowPosition(m_window, &x, &y);
-    if (w > 0 && h > 0) {
-        store->setIntegerForKey(kWindowW, w);
-        store->setIntegerForKey(kWindowH, h);
-    }
-    store->setIntegerForKey(kWindowX, x);
-    store->setIntegerForKey(kWindowY, y);
+    if (m_placeW <= 0 || m_placeH <= 0) return;
+    store->setIntegerForKey(kWindowW, m_placeW);
+    store->setIntegerForKey(kWindowH, m_placeH);
+    // A window opened in full screen has had no place of its own yet.
+    if (SDL_WINDOWPOS_ISCENTERED(m_placeX) || SDL_WINDOWPOS_ISUNDEFINED(m_placeX)) return;
+    store->setIntegerForKey(kWindowX, m_placeX);
+    store->setIntegerForKey(kWindowY, m_placeY);
 }
 
 void SdlBackend::toggleFullscreen() {
     if (!m_window) return;
-    // The windowed place is kept first: full screen reports the display's size and origin.
-    if (!m_fullscreen) rememberGeometry();
+    // The windowed place is taken first: in full screen the window reports the display's.
+    notePlace();
     bool on = !m_fullscreen;
     if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         log("sdl: cannot switch full screen: %s", SDL_GetError());
         return;
     }
     m_fullscreen = on;
-    rememberGeometry();
+    if (!on) {
+        // Back to the windowed place, also where no window manager restores it.
+        SDL_SetWindowSize(m_window, m_placeW, m_placeH);
+        SDL_SetWindowPosition(m_window, m_placeX, m_placeY);
+    }
 }
 
 void SdlBackend::letterbox(int w, int h, int& x, int& y, int& rw, int& rh) const {
@@ -201,7 +220,7 @@ bool SdlBackend::translate(const SDL_Event& e, InputEvent& ev) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 Director::getInstance()->setFrameSize((float)e.window.data1, (float)e.window.data2);
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
-                rememberGeometry();
+                notePlace();
             // The frame is kept: an uncovered or resized window shows it again without a redraw.
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 m_needsRedisplay = true;

@@ -43,9 +43,12 @@ private:
     // Frame rectangle inside an area of w x h keeping the frame's aspect ratio.
     void letterbox(int w, int h, int& x, int& y, int& rw, int& rh) const;
     // The window's size, position and full-screen state in the settings keys "WindowW", "WindowH",
-    // "WindowX", "WindowY", "WindowFullscreen": read before the window opens, written as they change.
+    // "WindowX", "WindowY", "WindowFullscreen": read before the window opens.
     void restoreGeometry(int& w, int& h, int& x, int& y, bool& fullscreen) const;
+    // Written when the engine shuts down: the windowed place and whether it ends in full screen.
     void rememberGeometry() const;
+    // Takes the window's current size and position as its windowed place (not in full screen).
+    void notePlace();
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
@@ -57,6 +60,7 @@ private:
     bool m_software = false;
     bool m_ownsVideo = false;
     bool m_fullscreen = false;
+    int m_placeX = 0, m_placeY = 0, m_placeW = 0, m_placeH = 0;  // the windowed place
     bool m_needsRedisplay = false;
     // An event taken by waitEvent, handed out by the next poll.
     SDL_Event* m_held = nullptr;
