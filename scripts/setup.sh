@@ -27,7 +27,7 @@ PACKAGES=(
   rapidjson-dev libsqlite3-dev libcurl4-openssl-dev libfontconfig-dev zlib1g-dev
   fonts-dejavu-core fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev
-  xdg-utils xvfb xauth
+  xdg-utils xvfb xauth xdotool
   redis-server libhiredis-dev
   dpkg-dev file lintian desktop-file-utils appstream
 )
