@@ -165,6 +165,8 @@ TEST(SharedStore, AcknowledgedPostsSurviveAServerKilledMidFlood)
         EXPECT_LE(stored, p.tried) << p.dev;
     }
     s.stop(SIGTERM);
+    for (const char* log : {"/log1", "/log2"})
+        EXPECT_EQ("", zt::sanitizerReport(dir + log));
 }
 
 class TwoServersOnOneRedis : public ::testing::Test {
@@ -181,6 +183,14 @@ protected:
         for (int i = 0; i < 2; ++i)
             ASSERT_TRUE(StartServer(m_servers[i], {"--store", m_redis.url(), "--threads", "1"},
                                     m_dir + "/server" + std::to_string(i) + ".log", extra));
+    }
+    // A sanitizer build of the server reports into its log; any report fails the test.
+    void TearDown() override
+    {
+        for (int i = 0; i < 2; ++i) {
+            m_servers[i].stop(SIGTERM);
+            EXPECT_EQ("", zt::sanitizerReport(m_dir + "/server" + std::to_string(i) + ".log"));
+        }
     }
     unsigned short Port(int i) const { return m_servers[i].port(); }
 

@@ -81,4 +81,16 @@ bool ServerProcess::settle(unsigned short port, int timeoutMs) const {
     return refused;
 }
 
+std::string sanitizerReport(const std::string& logPath) {
+    std::string all = readFile(logPath);
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos) end = all.size();
+        std::string line = all.substr(at, end - at);
+        if (line.find("Sanitizer") != std::string::npos || line.find("runtime error") != std::string::npos) return line;
+        at = end + 1;
+    }
+    return "";
+}
+
 }  // namespace zt

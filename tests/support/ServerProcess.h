@@ -50,4 +50,7 @@ private:
     std::string m_banner;
 };
 
+// The first line of a server log that a sanitizer build of the server wrote a report into; "" when none.
+std::string sanitizerReport(const std::string& logPath);
+
 }  // namespace zt
