@@ -20,6 +20,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/Texture.h"
+#include "ui/TextFit.h"
 #include "Public/AppListQuery.h"
 #include "Public/PictureLoader.h"
 #include "Shell/LangDict.h"
@@ -215,7 +216,9 @@ void CMoreExcitingLayer::buildRow(app_info* info, float y, float width) {
     row->setPosition(0, y);
     m_pScrollView->addChild(row);
 
+    // The server's texts can be of any length: each is fitted into its place, shrunk and then cut.
     ze::ui::Text* name = ze::ui::Text::create(info->AppName, "", 35);
+    ze::fitLabel(name, info->AppName, 35, 26, 355);
     name->setName("txt_app_name");
     name->setAnchorPoint(ze::Vec2(0, 0));
     name->setTextColor(ze::Color4B(0, 0, 0, 255));
@@ -225,6 +228,7 @@ void CMoreExcitingLayer::buildRow(app_info* info, float y, float width) {
 
     // The size sits under the download button, so that a long name keeps the row's width.
     ze::ui::Text* size = ze::ui::Text::create(info->AppSize, "", 28);
+    ze::fitLabel(size, info->AppSize, 28, 20, 150);
     size->setName("txt_app_size");
     size->setAnchorPoint(ze::Vec2(0.5f, 0.5f));
     size->setTextColor(ze::Color4B(132, 132, 132, 255));
@@ -244,6 +248,7 @@ void CMoreExcitingLayer::buildRow(app_info* info, float y, float width) {
     // Three lines of 26 fit the 96-unit box under the name, and 340 units stop short of the button.
     ze::Label* desc = ze::Label::createWithSystemFont(info->AppDescribe, "", 26, ze::Size(340, 96),
                                                       ze::TextHAlignment::LEFT, ze::TextVAlignment::TOP);
+    ze::fitLabel(desc, info->AppDescribe, 26, 20, 340, 96);
     desc->setName("txt_app_desc");
     desc->setAnchorPoint(ze::Vec2(0, 0));
     desc->setPosition(200, nameY - 100);

@@ -38,5 +38,6 @@ void addPictures(Catalogue& cat);
 void addGuides(Catalogue& cat);
 void addSounds(Catalogue& cat);
 void addIcons(Catalogue& cat);
+void addPlaceholders(Catalogue& cat);
 
 }  // namespace resgen

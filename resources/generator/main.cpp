@@ -31,6 +31,7 @@ int main(int argc, char** argv)
     addGuides(cat);
     addSounds(cat);
     addIcons(cat);
+    addPlaceholders(cat);
     if (std::strcmp(argv[1], "--list") == 0) {
         for (const Output& o : cat.items()) {
             std::printf("%s\n", o.path.c_str());
