@@ -6,6 +6,20 @@
 #include "platform/Settings.h"
 #include "ui/Widgets.h"
 
+bool BoardControls_KeyDirection(int keyCode, MOVE_DIR* dir) {
+    switch (keyCode) {
+        case ze::KEY_LEFT:
+        case ze::KEY_A: *dir = MOVE_LEFT; return true;
+        case ze::KEY_RIGHT:
+        case ze::KEY_D: *dir = MOVE_RIGHT; return true;
+        case ze::KEY_UP:
+        case ze::KEY_W: *dir = MOVE_TOP; return true;
+        case ze::KEY_DOWN:
+        case ze::KEY_S: *dir = MOVE_BOTTOM; return true;
+        default: return false;
+    }
+}
+
 void BoardControls_ShowSound(ze::ui::Button* button) {
     if (button) button->loadTextures(Is_OpenSound ? "sound_on.png" : "sound_off.png", "", "");
 }

@@ -4,6 +4,7 @@
 
 #include "core/Director.h"
 #include "core/Event.h"
+#include "Shell/GameDefine.h"
 
 namespace ze {
 namespace ui {
@@ -11,8 +12,9 @@ class Button;
 }
 }  // namespace ze
 
-// Routes touches (one at a time) and key releases to the board's onTouchBegan, onTouchMoved,
-// onTouchEnded and onKeyReleased for as long as the board is in the scene graph.
+// Routes touches (one at a time), key presses and key releases to the board's onTouchBegan,
+// onTouchMoved, onTouchEnded, onKeyPressed and onKeyReleased for as long as the board is in the
+// scene graph.
 template <class Board>
 void BoardControls_Listen(Board* board) {
     ze::EventDispatcher* dispatcher = ze::Director::getInstance()->getEventDispatcher();
@@ -22,9 +24,13 @@ void BoardControls_Listen(Board* board) {
     touches->onTouchEnded = [board](ze::Touch* t, ze::Event* e) { board->onTouchEnded(t, e); };
     dispatcher->addEventListenerWithSceneGraphPriority(touches, board);
     ze::EventListenerKeyboard* keys = ze::EventListenerKeyboard::create();
+    keys->onKeyPressed = [board](int code, ze::Event* e) { board->onKeyPressed(code, e); };
     keys->onKeyReleased = [board](int code, ze::Event* e) { board->onKeyReleased(code, e); };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, board);
 }
+
+// The slide direction of an arrow key or of W/A/S/D; false for any other key.
+bool BoardControls_KeyDirection(int keyCode, MOVE_DIR* dir);
 
 // Shows the sound switch's current state on its button (null: nothing to show).
 void BoardControls_ShowSound(ze::ui::Button* button);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Board/BoardControls.h"
 #include "Gold/GameItem.h"
 #include "Shell/LangDict.h"
 #include "Shell/ModeSceneCache.h"
@@ -122,6 +123,16 @@ void NZoltScene::onTouchMoved(ze::Touch* touch, ze::Event*) {
 }
 
 void NZoltScene::onTouchEnded(ze::Touch*, ze::Event*) {}
+
+void NZoltScene::onKeyPressed(int keyCode, ze::Event* event) {
+    MOVE_DIR dir;
+    if (!BoardControls_KeyDirection(keyCode, &dir)) {
+        NZoltUI::onKeyPressed(keyCode, event);
+        return;
+    }
+    if (!m_bTouchEnable || m_nGameState != ZOLT_STATE_PLAYING || m_bBusy || !boardTakesKeys()) return;
+    moveBlocks(dir);
+}
 
 int NZoltScene::moveBlocks(MOVE_DIR dir) {
     m_bBusy = true;

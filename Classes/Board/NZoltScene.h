@@ -20,6 +20,8 @@ public:
     bool onTouchBegan(ze::Touch* touch, ze::Event* event) override;
     void onTouchMoved(ze::Touch* touch, ze::Event* event) override;
     void onTouchEnded(ze::Touch* touch, ze::Event* event) override;
+    // Arrows and W/A/S/D slide as a swipe in that direction does.
+    void onKeyPressed(int keyCode, ze::Event* event) override;
     void goHomeCallback(ze::Ref* sender, TouchType type) override;
     void initGame(bool restart) override;
     void initUI() override;

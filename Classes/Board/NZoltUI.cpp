@@ -338,6 +338,17 @@ void NZoltUI::rankingCallBack(ze::Ref*, TouchType type) {
     if (type == TouchType::ENDED) BoardControls_OpenRanking();
 }
 
+void NZoltUI::onKeyPressed(int keyCode, ze::Event*) {
+    if (keyCode != ze::KEY_ENTER && keyCode != ze::KEY_SPACE) return;
+    if (m_pRestartDialog && m_pRestartDialog->isVisible() && !(m_pGuide && m_pGuide->isVisible()))
+        restartCallback(m_pRestartDialog, TouchType::ENDED);
+}
+
+bool NZoltUI::boardTakesKeys() const {
+    auto shown = [](const ze::Node* n) { return n && n->isVisible(); };
+    return !shown(m_pGuide) && !shown(m_pHalfOverlay) && !shown(m_pItemUI) && !shown(m_pRestartDialog);
+}
+
 void NZoltUI::onKeyReleased(int keyCode, ze::Event*) {
     if (keyCode != ze::KEY_BACK && keyCode != ze::KEY_BACKSPACE) return;
     if (m_pGuide && m_pGuide->isVisible()) {

@@ -55,6 +55,8 @@ public:
     virtual bool onTouchBegan(ze::Touch* touch, ze::Event* event) { return false; }
     virtual void onTouchMoved(ze::Touch* touch, ze::Event* event) {}
     virtual void onTouchEnded(ze::Touch* touch, ze::Event* event) {}
+    // Enter or Space on the restart question restarts; the modes add their own keys.
+    virtual void onKeyPressed(int keyCode, ze::Event* event);
     virtual void onKeyReleased(int keyCode, ze::Event* event);
 
     // Board operations, in this order.
@@ -151,6 +153,8 @@ protected:
     // Moves the tile of cell `from` into cell `to` of the cell array (the model is the rule's).
     BlockSprite* moveCell(MatrixPt from, MatrixPt to);
     std::string buildBoardText();
+    // True when no guide, dialog or halve overlay lies over the board: keys may play.
+    bool boardTakesKeys() const;
     // Plays a sound effect when the sound switch is on.
     void playSound(const char* file, bool stopOthers);
 

@@ -341,6 +341,27 @@ void TetrisScene::rankingCallBack(ze::Ref*, TouchType type) {
     if (type == TouchType::ENDED) BoardControls_OpenRanking();
 }
 
+void TetrisScene::onKeyPressed(int keyCode, ze::Event*) {
+    // An open guide or item dialog keeps the keys from the board.
+    if ((m_pGuide && m_pGuide->isVisible()) || (m_pItemUI && m_pItemUI->isVisible())) return;
+    switch (keyCode) {
+        case ze::KEY_LEFT:
+        case ze::KEY_A: stepCurBlock(-1); break;
+        case ze::KEY_RIGHT:
+        case ze::KEY_D: stepCurBlock(1); break;
+        case ze::KEY_DOWN:
+        case ze::KEY_S:
+        case ze::KEY_SPACE: fallToBottom(); break;
+        case ze::KEY_P:
+            if (m_pPausePanel && m_pPausePanel->isVisible())
+                continueCallback(m_pBtnContinue, TouchType::ENDED);
+            else
+                pauseGame();
+            break;
+        default: break;
+    }
+}
+
 void TetrisScene::onKeyReleased(int keyCode, ze::Event*) {
     if (keyCode != ze::KEY_BACK && keyCode != ze::KEY_BACKSPACE) return;
     if (m_pGuide && m_pGuide->isVisible()) {
@@ -768,16 +789,29 @@ void TetrisScene::onTouchMoved(ze::Touch* touch, ze::Event*) {
         m_lastDrag = now;
         m_nDragDir = dir;
         MatrixPt p = m_curBlock->getMyPoint();
-        int target = DropRules_DragTarget(boardGrid(), p.col, p.row, n, dir);
+        int target = DropRules_DragTarget(m_grid, p.col, p.row, n, dir);
         ze::log("curCellX=%d,targetX=%d,moveXCell=%d,curCellY=%d", p.col, target, n, p.row);
         if (target != p.col) {
-            m_curBlock->stopAllActions();
-            m_curBlock->setMyPoint(MatrixPt{target, p.row});
-            m_curBlock->setPosition(getCellPosition(target, p.row));
+            shiftCurBlock(target);
             m_bDragged = true;
         }
     }
     m_bMoving = false;
+}
+
+void TetrisScene::stepCurBlock(int dir) {
+    if (!controlsOn() || m_bMoving) return;
+    MatrixPt p = m_curBlock->getMyPoint();
+    int target = DropRules_DragTarget(m_grid, p.col, p.row, 1, dir);
+    if (target != p.col) shiftCurBlock(target);
+}
+
+void TetrisScene::shiftCurBlock(int col) {
+    // The step under way is dropped: the block waits in its new column for the next tick.
+    MatrixPt p = m_curBlock->getMyPoint();
+    m_curBlock->stopAllActions();
+    m_curBlock->setMyPoint(MatrixPt{col, p.row});
+    m_curBlock->setPosition(getCellPosition(col, p.row));
 }
 
 void TetrisScene::onTouchEnded(ze::Touch* touch, ze::Event*) {
@@ -793,11 +827,7 @@ void TetrisScene::onTouchEnded(ze::Touch* touch, ze::Event*) {
     if (hit.col < 0) return;
     m_bMoving = true;
     MatrixPt p = m_curBlock->getMyPoint();
-    if (hit.col != p.col && DropRules_CanTapTo(boardGrid(), p.col, p.row, hit.col)) {
-        m_curBlock->stopAllActions();
-        m_curBlock->setMyPoint(MatrixPt{hit.col, p.row});
-        m_curBlock->setPosition(getCellPosition(hit.col, p.row));
-    }
+    if (hit.col != p.col && DropRules_CanTapTo(m_grid, p.col, p.row, hit.col)) shiftCurBlock(hit.col);
     m_bMoving = false;
 }
 
@@ -805,7 +835,7 @@ void TetrisScene::fallToBottom() {
     if (!controlsOn()) return;
     m_bMoving = true;
     MatrixPt p = m_curBlock->getMyPoint();
-    int row = DropRules_DropRow(boardGrid(), p.col, p.row);
+    int row = DropRules_DropRow(m_grid, p.col, p.row);
     m_curBlock->stopAllActions();
     m_curBlock->setPosition(getCellPosition(p.col, p.row));
     if (row == p.row) {

@@ -60,6 +60,9 @@ public:
     virtual bool onTouchBegan(ze::Touch* touch, ze::Event* event);
     virtual void onTouchMoved(ze::Touch* touch, ze::Event* event);
     virtual void onTouchEnded(ze::Touch* touch, ze::Event* event);
+    // Left/Right and A/D move the falling block one column, Down, S and Space drop it, P pauses
+    // and continues.
+    virtual void onKeyPressed(int keyCode, ze::Event* event);
     virtual void onKeyReleased(int keyCode, ze::Event* event);
 
     // Button handlers, acting on touch-ended only.
@@ -106,6 +109,10 @@ public:
     void refreshPauseTime();
     int calMoveCell(float cells, int dir);
     void fallToBottom();
+    // The falling block one column towards dir (-1 or +1), as a drag of one cell takes it.
+    void stepCurBlock(int dir);
+    // The falling block sideways into column col of its row.
+    void shiftCurBlock(int col);
 
     // Read access for the tests and the driver scripts.
     BlockSprite* getCell(int col, int row) const;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -512,5 +513,51 @@ TEST_F(DropSceneTest, LandingPlaysTheChainTheRulesResolve) {
         ze::Director::reset();
         zt::resetScenes(s_dir);
         ze::Settings::getInstance()->setIntegerForKey("bestScore", 1);
+    }
+}
+
+TEST_F(DropSceneTest, KeysMoveDropAndPause) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(waitEntered());
+    std::istringstream in;
+    std::ostringstream out;
+    ze::Driver driver(in, out);
+    struct Step {
+        const char* key;
+        int col;
+    } steps[] = {{"left", 2}, {"a", 1}, {"right", 2}, {"d", 3}, {"d", 4}, {"d", 5}, {"right", 5}};
+    for (const Step& s : steps) {
+        driver.execute(std::string("press ") + s.key);
+        EXPECT_EQ(cur().col, s.col) << s.key;
+    }
+    // P pauses and continues: the block waits meanwhile.
+    driver.execute("press p");
+    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PAUSED);
+    EXPECT_TRUE(m_drop->getPausePanel()->isVisible());
+    MatrixPt held = cur();
+    seconds(2.0f);
+    EXPECT_EQ(cur().row, held.row);
+    driver.execute("press p");
+    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
+    EXPECT_FALSE(m_drop->getPausePanel()->isVisible());
+
+    // Down, S and Space drop the block to the bottom of its column, as the downward swipe does;
+    // each in a column of its own, so that nothing combines.
+    struct Drop {
+        const char* key;
+        int lefts;
+    } drops[] = {{"down", 0}, {"s", 3}, {"space", 0}};
+    for (const Drop& d : drops) {
+        const char* key = d.key;
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(waitEntered());
+        for (int i = 0; i < d.lefts; ++i) driver.execute("press a");
+        BlockSprite* block = m_drop->getCurBlock();
+        int col = cur().col;
+        int row = DropRules_DropRow(m_drop->boardGrid(), col, cur().row);
+        driver.execute(std::string("press ") + key);
+        seconds(0.3f);
+        EXPECT_EQ(m_drop->getCell(col, row), block);
+        EXPECT_FALSE(block->getMyCanMove());
     }
 }
