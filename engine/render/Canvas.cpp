@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/Log.h"
 #include "platform/Texture.h"
@@ -35,8 +39,156 @@ inline void clipLinear(double k, double m, double lo, double hi, double& x0, dou
 }  // namespace
 
 Canvas::Canvas(int width, int height) : m_w(width), m_h(height), m_pixels((size_t)width * height * 4, 0) {
+    m_px = m_pixels.data();
     m_clip = PixelBox{0, 0, width, height};
     clear(Color4B(0, 0, 0, 255));
+}
+
+Canvas::Canvas() : m_w(0), m_h(0) {}
+
+void Canvas::attach(Canvas& frame) {
+    m_part = true;
+    m_w = frame.m_w;
+    m_h = frame.m_h;
+    m_px = frame.m_px;
+    m_clip = PixelBox{0, 0, m_w, m_h};
+    m_masks.clear();
+    m_inverted.clear();
+    m_nestedInStencil.clear();
+    m_writingStencil = false;
+    m_alphaThreshold = 1;
+}
+
+// Workers that draw the bands of a frame besides the calling thread. Each keeps a part canvas
+// (its clip masks and scratch rows) from one frame to the next.
+class BandWorkers {
+public:
+    static BandWorkers& get() {
+        static BandWorkers pool;
+        return pool;
+    }
+    int maxBands() const { return m_maxBands; }
+    void setMaxBands(int n) { m_maxBands = std::max(1, std::min(n, kMaxBands)); }
+
+    // Runs job(part, i) for i in [0, n) on the workers and this thread; returns when all are done.
+    void run(int n, const std::function<void(Canvas&, int)>& job) {
+        std::unique_lock<std::mutex> lk(m_lock);
+        startWorkers(n - 1);
+        m_job = &job;
+        m_count = n;
+        m_next = 1;  // band 0 is drawn here
+        m_done = 0;
+        ++m_generation;
+        lk.unlock();
+        m_wake.notify_all();
+        job(*m_parts[0], 0);
+        lk.lock();
+        ++m_done;
+        while (true) {
+            // Bands no worker has taken yet are drawn here too.
+            if (m_next < m_count) {
+                int i = m_next++;
+                lk.unlock();
+                job(*m_parts[0], i);
+                lk.lock();
+                ++m_done;
+                continue;
+            }
+            if (m_done == m_count) break;
+            m_finished.wait(lk);
+        }
+        m_job = nullptr;
+    }
+
+    ~BandWorkers() {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads) t.join();
+    }
+
+private:
+    static const int kMaxBands = 4;
+    BandWorkers() {
+        unsigned cores = std::thread::hardware_concurrency();
+        m_maxBands = (int)std::max(1u, std::min<unsigned>(cores ? cores : 1, kMaxBands));
+        m_parts.emplace_back(new Canvas());
+    }
+
+    // With the lock held.
+    void startWorkers(int want) {
+        while ((int)m_threads.size() < want) {
+            size_t slot = m_parts.size();
+            m_parts.emplace_back(new Canvas());
+            try {
+                m_threads.emplace_back(&BandWorkers::work, this, slot);
+            } catch (...) {
+                m_parts.pop_back();  // no thread: this one draws the bands the workers would have
+                break;
+            }
+        }
+    }
+
+    void work(size_t slot) {
+        std::unique_lock<std::mutex> lk(m_lock);
+        unsigned long seen = m_generation;
+        while (true) {
+            m_wake.wait(lk, [&] { return m_stop || (m_generation != seen && m_job && m_next < m_count); });
+            if (m_stop) return;
+            while (m_job && m_next < m_count) {
+                int i = m_next++;
+                const std::function<void(Canvas&, int)>* job = m_job;
+                Canvas* part = m_parts[slot].get();
+                lk.unlock();
+                (*job)(*part, i);
+                lk.lock();
+                if (++m_done == m_count) m_finished.notify_all();
+            }
+            seen = m_generation;
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_finished;
+    std::vector<std::thread> m_threads;
+    std::vector<std::unique_ptr<Canvas>> m_parts;
+    const std::function<void(Canvas&, int)>* m_job = nullptr;
+    int m_count = 0, m_next = 0, m_done = 0;
+    unsigned long m_generation = 0;
+    bool m_stop = false;
+    int m_maxBands = 1;
+};
+
+namespace {
+std::mutex s_textureLock;
+}  // namespace
+
+void Canvas::setMaxBands(int bands) { BandWorkers::get().setMaxBands(bands); }
+
+void Canvas::drawInBands(const PixelBox& box, const std::function<void(Canvas& part, const PixelBox& band)>& draw) {
+    PixelBox b{std::max(0, box.x0), std::max(0, box.y0), std::min(m_w, box.x1), std::min(m_h, box.y1)};
+    if (b.empty()) return;
+    BandWorkers& pool = BandWorkers::get();
+    // Bands of at least 48 rows and 64 K pixels: below that a thread's wake-up costs more than it saves.
+    const int rowsH = b.y1 - b.y0;
+    long area = (long)rowsH * (b.x1 - b.x0);
+    int n = std::min<long>({(long)pool.maxBands(), (long)(rowsH / 48), area / 65536});
+    if (n <= 1 || m_part || m_recorder) {
+        PixelBox old = m_clip;
+        setClipBox(b);
+        draw(*this, b);
+        m_clip = old;
+        return;
+    }
+    std::function<void(Canvas&, int)> job = [&](Canvas& part, int i) {
+        part.attach(*this);
+        PixelBox band{b.x0, b.y0 + (int)((long)rowsH * i / n), b.x1, b.y0 + (int)((long)rowsH * (i + 1) / n)};
+        part.setClipBox(band);
+        draw(part, band);
+    };
+    pool.run(n, job);
 }
 
 PixelBox Canvas::boxOf(const Rect& r) const {
@@ -66,7 +218,7 @@ void Canvas::resetClipRect() { m_clip = PixelBox{0, 0, m_w, m_h}; }
 
 Color4B Canvas::pixelAt(int x, int yFromBottom) const {
     if (x < 0 || x >= m_w || yFromBottom < 0 || yFromBottom >= m_h) return Color4B(0, 0, 0, 0);
-    const uint8_t* p = &m_pixels[((size_t)(m_h - 1 - yFromBottom) * m_w + x) * 4];
+    const uint8_t* p = &m_px[((size_t)(m_h - 1 - yFromBottom) * m_w + x) * 4];
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
@@ -75,7 +227,7 @@ void Canvas::clear(const Color4B& c) {
     uint32_t v;
     uint8_t px[4] = {c.r, c.g, c.b, c.a};
     std::memcpy(&v, px, 4);
-    uint32_t* p = reinterpret_cast<uint32_t*>(m_pixels.data());
+    uint32_t* p = reinterpret_cast<uint32_t*>(m_px);
     if (m_clip.empty()) return;
     if (m_clip.x0 == 0 && m_clip.x1 == m_w) {
         rows::fillPixels(p + (size_t)m_clip.y0 * m_w, (size_t)(m_clip.y1 - m_clip.y0) * m_w, v);
@@ -87,7 +239,7 @@ void Canvas::clear(const Color4B& c) {
 
 void Canvas::copyFrom(const Canvas& other) {
     if (other.m_w != m_w || other.m_h != m_h) return;
-    m_pixels = other.m_pixels;
+    std::memcpy(m_px, other.m_px, (size_t)m_w * m_h * 4);
 }
 
 // Pixel rows are top first and a pixel's centre is at (x + 0.5, y + 0.5); world y grows upwards.
@@ -149,7 +301,18 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
     if (xMin >= xMax || yMin >= yMax) return;
 
     const int tw = tex.getPixelsWide(), th = tex.getPixelsHigh();
-    const uint8_t* texels = tex.premultiplied();
+    const uint8_t* texels;
+    bool opaqueTex;
+    if (m_part) {
+        // Bands draw at once and a picture is premultiplied on its first use: one at a time.
+        std::lock_guard<std::mutex> g(s_textureLock);
+        texels = tex.premultiplied();
+        opaqueTex = tex.isOpaque();
+    } else {
+        texels = tex.premultiplied();
+        opaqueTex = tex.isOpaque();
+    }
+    if (!texels) return;
     int sx0 = std::max(0, (int)std::floor(src.origin.x)), sy0 = std::max(0, (int)std::floor(src.origin.y));
     int sx1 = std::min(tw, (int)std::ceil(src.getMaxX())) - 1, sy1 = std::min(th, (int)std::ceil(src.getMaxY())) - 1;
     if (sx1 < sx0 || sy1 < sy0) return;
@@ -166,9 +329,8 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
     const bool plain = k.plain();
     const uint8_t* mask = activeMask();
     const uint32_t thresh = m_alphaThreshold >= 1 ? 256 : (uint32_t)std::max(0.f, m_alphaThreshold * 255);
-    const bool opaqueTex = tex.isOpaque();
     const uint32_t* tex32 = reinterpret_cast<const uint32_t*>(texels);
-    uint32_t* frame32 = reinterpret_cast<uint32_t*>(m_pixels.data());
+    uint32_t* frame32 = reinterpret_cast<uint32_t*>(m_px);
 
     // Rotated or skewed pictures get soft edges: the quad grows by half a pixel and pixels near its
     // border are covered in proportion to their distance from it.
@@ -355,7 +517,7 @@ void Canvas::fillRect(const Affine& localToWorld, const Size& size, const Color4
     uint32_t r = div255(color.r * a), g = div255(color.g * a), b = div255(color.b * a);
     const uint8_t* mask = activeMask();
     bool stencilHit = m_alphaThreshold >= 1 || a > (uint32_t)std::max(0.f, m_alphaThreshold * 255);
-    uint32_t* frame32 = reinterpret_cast<uint32_t*>(m_pixels.data());
+    uint32_t* frame32 = reinterpret_cast<uint32_t*>(m_px);
     yMin = std::max(yMin, m_clip.y0);
     yMax = std::min(yMax, m_clip.y1);
     for (int row = yMin; row < yMax; ++row) {
@@ -393,7 +555,7 @@ void Canvas::fillCircle(const Affine& m, const Vec2& center, float radius, const
     uint32_t thresh = m_alphaThreshold >= 1 ? 0 : (uint32_t)std::max(0.f, m_alphaThreshold * 255);
     for (int row = yMin; row < yMax; ++row) {
         float cy = row + 0.5f;
-        uint8_t* dst = &m_pixels[((size_t)row * m_w + xMin) * 4];
+        uint8_t* dst = &m_px[((size_t)row * m_w + xMin) * 4];
         const uint8_t* mrow = mask ? mask + (size_t)row * m_w : nullptr;
         for (int x = xMin; x < xMax; ++x, dst += 4) {
             float cx = x + 0.5f;
@@ -476,6 +638,6 @@ void Canvas::endClip() {
     m_inverted.pop_back();
 }
 
-bool Canvas::savePNG(const std::string& path) const { return writePNG(m_pixels.data(), m_w, m_h, path); }
+bool Canvas::savePNG(const std::string& path) const { return writePNG(m_px, m_w, m_h, path); }
 
 }  // namespace ze

@@ -2,6 +2,8 @@
 // use it: the window uploads it to the screen, the headless backend writes it to PNG files.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,8 @@ public:
     int width() const { return m_w; }
     int height() const { return m_h; }
     // Pixels as R, G, B, A bytes, top row first (opaque after clear()).
-    const uint8_t* pixels() const { return m_pixels.data(); }
-    uint8_t* pixels() { return m_pixels.data(); }
+    const uint8_t* pixels() const { return m_px; }
+    uint8_t* pixels() { return m_px; }
     Color4B pixelAt(int x, int yFromBottom) const;
 
     void clear(const Color4B& c);
@@ -60,6 +62,14 @@ public:
     // The pixels a world rectangle touches, clamped to the frame.
     PixelBox boxOf(const Rect& world) const;
 
+    // Draws a box of the frame in horizontal bands at once, on a few threads: draw(part, band) runs
+    // once per band, where part is a canvas over this frame's pixels with clip masks of its own.
+    // Clipped draws give the pixels of whole-frame ones, so the frame is the same as drawn in one
+    // go. draw may only read what the bands share. A small box is drawn in one band, here.
+    void drawInBands(const PixelBox& box, const std::function<void(Canvas& part, const PixelBox& band)>& draw);
+    // The most bands a box is split into (1 draws on the calling thread only).
+    static void setMaxBands(int bands);
+
     // While a recorder is set, every draw, clear and clip call goes to it and nothing is painted.
     void setRecorder(CanvasRecorder* recorder) { m_recorder = recorder; }
     CanvasRecorder* recorder() const { return m_recorder; }
@@ -80,8 +90,14 @@ private:
                     int& yMax) const;
     const uint8_t* activeMask() const { return m_masks.empty() ? nullptr : m_masks.back().data(); }
 
+    friend class BandWorkers;
+    Canvas();  // a part canvas, attached to a frame before use
+    void attach(Canvas& frame);
+
     int m_w, m_h;
     PixelBox m_clip;
+    uint8_t* m_px = nullptr;  // this canvas's pixels, or the frame's for a part canvas
+    bool m_part = false;
     CanvasRecorder* m_recorder = nullptr;
     std::vector<uint8_t> m_pixels;
     std::vector<std::vector<uint8_t>> m_masks;  // active clip masks (1 = drawable)

@@ -329,7 +329,7 @@ void sampleRowImpl(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k
     float eu = e.eu, ev = e.ev;  // summed one step at a time, as the edge test has always seen them
     // One sample, 0 where nothing is drawn (a masked pixel or a transparent sample: blending 0
     // leaves the pixel as it is).
-    auto sample = [&](int x) -> uint32_t {
+    auto sample = [&](int x) __attribute__((always_inline)) -> uint32_t {
         if (Masked && !mask[x]) return 0;
         int ix = w.fu >> 16, iy = w.fv >> 16;
         uint32_t wx = (w.fu >> 8) & 255, wy = (w.fv >> 8) & 255;
@@ -362,7 +362,7 @@ void sampleRowImpl(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k
         }
         return p < 0x01000000u ? 0 : p;
     };
-    auto step = [&]() {
+    auto step = [&]() __attribute__((always_inline)) {
         w.fu += w.du;
         w.fv += w.dv;
         eu += e.su;
@@ -371,13 +371,17 @@ void sampleRowImpl(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k
     int x = s.x0;
 #if defined(__SSE2__)
     if (Simd) {
-        alignas(16) uint32_t group[4];
         for (; x + 4 <= s.x1; x += 4) {
-            for (int i = 0; i < 4; ++i) {
-                group[i] = sample(x + i);
-                step();
-            }
-            blend4(dst + x, _mm_load_si128(reinterpret_cast<const __m128i*>(group)));
+            // Kept in registers: four narrow stores read back as one wide load would stall.
+            uint32_t p0 = sample(x);
+            step();
+            uint32_t p1 = sample(x + 1);
+            step();
+            uint32_t p2 = sample(x + 2);
+            step();
+            uint32_t p3 = sample(x + 3);
+            step();
+            blend4(dst + x, _mm_set_epi32((int)p3, (int)p2, (int)p1, (int)p0));
         }
     }
 #endif

@@ -156,3 +156,38 @@ TEST(CanvasClipRect, WorldRectanglesBecomeWholePixelsInsideTheFrame) {
     c.fillRect(Affine(), Size(100, 50), Color4B(255, 0, 0, 255));
     EXPECT_EQ(c.pixelAt(50, 25).r, 255);
 }
+
+TEST(CanvasClipRect, BandsDrawnAtOnceGiveTheFrameOfOneDraw) {
+    Texture* tex = patternTexture(40, 40);
+    // Draws across every band boundary: a turned and a scaled picture over the frame, a clip mask
+    // of a circle with a picture inside, fills; and the small cases in one corner.
+    auto scene = [&](Canvas& c) {
+        c.clear(Color4B(20, 30, 40, 255));
+        c.drawTexture(*tex, Rect(0, 0, 40, 40), transform(40, 30, 0, 7.3f, 15.1f), Size(40, 40), kWhite3, 255);
+        c.drawTexture(*tex, Rect(0, 0, 40, 40), transform(250, 20, 31, 5.5f, 9.5f), Size(40, 40),
+                      Color3B(120, 200, 255), 200);
+        c.fillRect(transform(10, 100, 12, 1, 1), Size(300, 25), Color4B(200, 40, 90, 150));
+        c.beginStencil(1);
+        c.fillCircle(Affine(), Vec2(180, 330), 150, Color4B(0, 0, 0, 255));
+        c.beginClippedContent(false);
+        c.drawTexture(*tex, Rect(0, 0, 40, 40), transform(60, 150, -20, 6, 6), Size(40, 40), kWhite3, 230);
+        c.endClip();
+        for (const Case& k : cases()) k.draw(c, tex);
+    };
+    Canvas whole(360, 640);
+    scene(whole);
+    for (int bands : {2, 3, 4}) {
+        Canvas::setMaxBands(bands);
+        Canvas banded(360, 640);
+        banded.clear(Color4B(250, 5, 128, 255));
+        const PixelBox box{0, 0, 360, 640};
+        banded.drawInBands(box, [&](Canvas& part, const PixelBox& band) {
+            EXPECT_EQ(part.clipBox(), band);
+            scene(part);
+        });
+        EXPECT_EQ(banded.clipBox(), box);
+        EXPECT_TRUE(std::equal(whole.pixels(), whole.pixels() + 360 * 640 * 4, banded.pixels())) << bands << " bands";
+    }
+    Canvas::setMaxBands(4);
+    tex->release();
+}
