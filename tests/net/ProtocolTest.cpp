@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -65,20 +66,32 @@ Bytes Msg(uint16_t type, int32_t cmd, int32_t bodyLen, const Bytes& body)
 
 Bytes Reply(int32_t cmd, const Bytes& body) { return Msg(4097, cmd, static_cast<int32_t>(body.size()), body); }
 
-Bytes Entries(int n)
+// Entries with the given ranks; the player's own entry wherever own lists its index.
+Bytes RankedEntries(const std::vector<int32_t>& ranks, const std::vector<int>& own)
 {
-    Bytes b(static_cast<size_t>(n) * 44);
-    for (int i = 0; i < n; ++i) {
+    Bytes b(ranks.size() * 44);
+    for (size_t i = 0; i < ranks.size(); ++i) {
         SRankEntry e;
         memset(&e, 0, sizeof(e));
-        e.rank = i + 1;
-        e.value = 1000 - i;
-        snprintf(e.userName, sizeof(e.userName), "player%d", i);
-        e.own = i == 1 ? '1' : '0';
+        e.rank = ranks[i];
+        e.value = 1000 - static_cast<int32_t>(i);
+        snprintf(e.userName, sizeof(e.userName), "player%zu", i);
+        e.own = std::find(own.begin(), own.end(), static_cast<int>(i)) != own.end() ? '1' : '0';
         RP_EncodeRankEntry(e, b.data() + i * 44);
     }
     return b;
 }
+
+std::vector<int32_t> RankRun(int32_t from, int n)
+{
+    std::vector<int32_t> r;
+    for (int i = 0; i < n; ++i)
+        r.push_back(from + i);
+    return r;
+}
+
+// n entries ranked 1..n, the second one the player's.
+Bytes Entries(int n) { return RankedEntries(RankRun(1, n), {1}); }
 
 template <typename T>
 void Head(T& p)
@@ -245,33 +258,6 @@ TEST(Protocol, ListRepliesAreCheckedWhole)
             EXPECT_EQ('1', got[2].own);
         }
     }
-}
-
-// Entries with the given ranks; the player's own entry wherever own lists its index.
-Bytes RankedEntries(const std::vector<int32_t>& ranks, const std::vector<int>& own)
-{
-    Bytes b(ranks.size() * 44);
-    for (size_t i = 0; i < ranks.size(); ++i) {
-        SRankEntry e;
-        memset(&e, 0, sizeof(e));
-        e.rank = ranks[i];
-        e.value = 1000 - static_cast<int32_t>(i);
-        snprintf(e.userName, sizeof(e.userName), "p%zu", i);
-        for (int o : own)
-            e.own = o == static_cast<int>(i) ? '1' : e.own;
-        if (e.own != '1')
-            e.own = '0';
-        RP_EncodeRankEntry(e, b.data() + i * 44);
-    }
-    return b;
-}
-
-std::vector<int32_t> RankRun(int32_t from, int n)
-{
-    std::vector<int32_t> r;
-    for (int i = 0; i < n; ++i)
-        r.push_back(from + i);
-    return r;
 }
 
 // A list that could not have answered its request is a failed exchange, and nothing of it is kept.
