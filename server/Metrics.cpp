@@ -145,7 +145,7 @@ std::string CServerMetrics::Render()
         out += "zolt_boards{game=\"" + std::to_string(g.game) + "\"} " + std::to_string(g.boards) + "\n";
     out += "# HELP zolt_connections_open Client connections open now.\n# TYPE zolt_connections_open gauge\n";
     out += "zolt_connections_open " + std::to_string(m_connections.load(std::memory_order_relaxed)) + "\n";
-    out += "# HELP zolt_request_seconds Time from a request's first byte read to its reply, by command.\n";
+    out += "# HELP zolt_request_seconds Time from accept to the reply, by command.\n";
     out += "# TYPE zolt_request_seconds histogram\n";
     for (int cmd = 0; cmd < kCmdSlots; ++cmd) {
         // Commands never asked for are left out rather than shown as rows of zeros.

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "ListenSocket.h"
 #include "Metrics.h"
 #include "ServerLog.h"
 
@@ -67,34 +68,14 @@ bool CMetricsServer::Listen(const std::string& addrPort, std::string* error)
         *error = "not ADDR:PORT: " + addrPort;
         return false;
     }
-    std::string addr = addrPort.substr(0, colon);
     char* end = nullptr;
     long port = strtol(addrPort.c_str() + colon + 1, &end, 10);
-    sockaddr_in sa;
-    memset(&sa, 0, sizeof(sa));
-    sa.sin_family = AF_INET;
-    if (*end || port < 0 || port > 65535 || inet_pton(AF_INET, addr.c_str(), &sa.sin_addr) != 1) {
-        *error = "not an IPv4 ADDR:PORT: " + addrPort;
+    if (*end) {
+        *error = "not ADDR:PORT: " + addrPort;
         return false;
     }
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        *error = strerror(errno);
-        return false;
-    }
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || listen(fd, 64) != 0) {
-        *error = strerror(errno);
-        close(fd);
-        return false;
-    }
-    socklen_t len = sizeof(sa);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    m_port = ntohs(sa.sin_port);
-    m_listenFd = fd;
-    return true;
+    m_listenFd = SRV_ListenTcp(addrPort.substr(0, colon), static_cast<int>(port), 64, &m_port, error);
+    return m_listenFd >= 0;
 }
 
 void CMetricsServer::Start()

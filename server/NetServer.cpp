@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "ListenSocket.h"
 #include "Metrics.h"
 #include "RateLimiter.h"
 #include "Refusals.h"
@@ -93,31 +94,8 @@ CNetServer::~CNetServer()
 
 bool CNetServer::Listen(const std::string& addr, int port, std::string* error)
 {
-    sockaddr_in sa;
-    memset(&sa, 0, sizeof(sa));
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, addr.c_str(), &sa.sin_addr) != 1) {
-        *error = "not an IPv4 address: " + addr;
-        return false;
-    }
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        *error = strerror(errno);
-        return false;
-    }
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || listen(fd, 1024) != 0) {
-        *error = strerror(errno);
-        close(fd);
-        return false;
-    }
-    socklen_t len = sizeof(sa);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    m_port = ntohs(sa.sin_port);
-    m_listenFd = fd;
-    return true;
+    m_listenFd = SRV_ListenTcp(addr, port, 1024, &m_port, error);
+    return m_listenFd >= 0;
 }
 
 void CNetServer::Stop()
@@ -229,8 +207,6 @@ void CNetServer::Finish(int ep, Conn* c, const char* outcome)
     CServerMetrics::Get().ConnectionClosed();
     ReleaseAddressSlot(c->addr);
     long long us = static_cast<long long>(NowUs() - c->startUs);
-    if (!outcome && m_requestMetrics)
-        CServerMetrics::Get().CountRequest(c->cmd, c->code, us / 1e6);
     if (outcome && c->code == -2)
         CServerMetrics::Get().CountRefusal(REFUSAL_BAD_FRAME);
     if (m_logRequests) {
@@ -316,6 +292,10 @@ bool CNetServer::StartReply(Conn* c, SReply&& r)
     std::vector<unsigned char>& reply = r.msg;
     if (reply.empty())
         return false;
+    // Counted before the first byte leaves, so that a client that has its reply finds it in
+    // the metrics.
+    if (m_requestMetrics)
+        CServerMetrics::Get().CountRequest(c->cmd, c->code, (NowUs() - c->startUs) / 1e6);
     SPEncrypt2_0_EncryptKey(reply.data(), static_cast<int>(reply.size()), m_key);
     c->out.resize(4 + reply.size());
     RP_PutI32(c->out.data(), static_cast<int32_t>(reply.size()));

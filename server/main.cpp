@@ -108,6 +108,15 @@ bool ParseInt(const char* text, long lo, long hi, long* out)
     return true;
 }
 
+// A text option's value: present and not empty.
+bool TakeText(const char* v, std::string* out)
+{
+    if (!v || !*v)
+        return false;
+    *out = v;
+    return true;
+}
+
 // Generated players for load tests: device ids "seed-<i>", names "Player<i>", values drawn in
 // the lowest million of the board's range (so that a load test can post improvements above
 // them). A second run adds more: the numbering goes on after the highest seeded device, flags
@@ -245,21 +254,13 @@ int main(int argc, char** argv)
             ok = ParseInt(v, 0, 65535, &appsPort);
             appsPortGiven = true;
         } else if (a == "--apps") {
-            ok = v != nullptr && *v;
-            if (ok)
-                appsFile = v;
+            ok = TakeText(v, &appsFile);
         } else if (a == "--db") {
-            ok = v != nullptr && *v;
-            if (ok)
-                db = v;
+            ok = TakeText(v, &db);
         } else if (a == "--store") {
-            ok = v != nullptr && *v;
-            if (ok)
-                storeUrl = v;
+            ok = TakeText(v, &storeUrl);
         } else if (a == "--migrate-to") {
-            ok = v != nullptr && *v;
-            if (ok)
-                migrateTo = v;
+            ok = TakeText(v, &migrateTo);
         } else if (a == "--key") {
             ok = VEZ_ParseScrambleKeyHex(v, &key) == 0;
         } else if (a == "--threads") {
@@ -275,9 +276,7 @@ int main(int argc, char** argv)
         } else if (a == "--seed-players") {
             ok = ParseInt(v, 1, 100000000, &seedPlayers);
         } else if (a == "--boards") {
-            ok = v != nullptr && *v;
-            if (ok)
-                boardsFile = v;
+            ok = TakeText(v, &boardsFile);
         } else if (a == "--rate-posts") {
             ok = ParseInt(v, 0, 1000000, &limits.rates.postsPerMinute);
         } else if (a == "--rate-renames") {
@@ -297,9 +296,7 @@ int main(int argc, char** argv)
             if (ok)
                 metricsAddr = v;
         } else if (a == "--log") {
-            ok = v != nullptr && *v;
-            if (ok)
-                logFile = v;
+            ok = TakeText(v, &logFile);
         } else if (a == "--log-level") {
             ok = SL_ParseLevel(v, &logLevel);
         } else if (a == "--seed-board") {

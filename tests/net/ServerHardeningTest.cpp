@@ -326,12 +326,17 @@ TEST(HardenedServer, ADeviceFloodingPostsIsLimitedWhileAnotherPostsNormally)
     // Burst lines, never one line per limited request.
     s.process().stop(SIGTERM);
     std::string log = zt::readFile(s.log());
+    // The first refusal at once, then the rest of the burst in one line (two when the loop
+    // had a quiet second).
     size_t lines = 0;
-    for (size_t at = log.find("reason=rate_limited"); at != std::string::npos; at = log.find("reason=rate_limited", at + 1))
+    long counted = 0;
+    std::regex line("reason=rate_limited from=127\\.0\\.0\\.1( count=([0-9]+))?");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
         ++lines;
-    EXPECT_GE(lines, 1u) << log;
+        counted += (*it)[2].matched ? std::stol((*it)[2]) : 1;
+    }
     EXPECT_LE(lines, 3u) << log;
-    EXPECT_NE(std::string::npos, log.find("count=34")) << log;
+    EXPECT_EQ(35, counted) << log;
 }
 
 // New players per address: a CreateUser for a device that has its flag already is not a new
@@ -423,7 +428,12 @@ TEST(HardenedServer, MetricsAndHealthAnswerAndCountersMove)
     EXPECT_EQ(2, Metric(m1, "zolt_request_seconds_count{command=\"CreateUser\"}")) << m1;
     EXPECT_EQ(2, Metric(m1, "zolt_request_seconds_bucket{command=\"CreateUser\",le=\"+Inf\"}")) << m1;
     EXPECT_GE(Metric(m1, "zolt_store_write_seconds_count"), 2) << m1;
-    EXPECT_EQ(0, Metric(m1, "zolt_connections_open")) << m1;  // every exchange is over
+    // Every exchange is over; the server closes its side a moment after the client has its reply.
+    for (int i = 0; i < 100 && Metric(m1, "zolt_connections_open") != 0; ++i) {
+        zt::sleepMs(20);
+        m1 = s.metrics();
+    }
+    EXPECT_EQ(0, Metric(m1, "zolt_connections_open")) << m1;
 }
 
 // SIGHUP rereads the boards file and reopens the log file, so that logrotate can move it away.
@@ -447,8 +457,11 @@ TEST(HardenedServer, HangUpRereadsTheBoardsFileAndReopensTheLog)
                           "\"max\": 100}]}]}");
     ASSERT_TRUE(s.process().alive());
     s.process().signal(SIGHUP);
-    zt::sleepMs(100);
-    EXPECT_EQ(Bytes{0}, Post(port, 9, "hup", f, {{"b", 1, '1'}}));
+    // The signal only marks the file for rereading; a loaded machine may take a moment to deliver it.
+    Bytes first;
+    for (int i = 0; i < 100 && (first = Post(port, 9, "hup", f, {{"b", 1, '1'}})) != Bytes{0}; ++i)
+        zt::sleepMs(20);
+    EXPECT_EQ(Bytes{0}, first);
     EXPECT_EQ(Bytes{SRV_CODE_UNKNOWN_BOARD}, Post(port, 9, "hup", f, {{"a", 1, '1'}}));
     std::string fresh = zt::waitForText(logFile, {"request cmd=3 code=12"}, 5000);
     EXPECT_NE(std::string::npos, fresh.find("boards file reloaded")) << fresh;
