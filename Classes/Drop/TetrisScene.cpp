@@ -173,6 +173,7 @@ void TetrisScene::flushActiveSave() {
 
 void TetrisScene::onEnter() {
     ze::Layer::onEnter();
+    m_bFadedIn = false;
     s_pActive = this;
     installDropGeometry();
     VelmoraAd::showBanner(1);
@@ -182,6 +183,11 @@ void TetrisScene::onEnter() {
         if (m_pSettings->getIntegerForKey(GAME_SET_MODE_TETRIS.keyBestScore, -1) < 1) showGuide();
     }
     BoardControls_ShowSound(m_pBtnSound);
+}
+
+void TetrisScene::onEnterTransitionDidFinish() {
+    ze::Layer::onEnterTransitionDidFinish();
+    m_bFadedIn = true;
 }
 
 void TetrisScene::onExitTransitionDidStart() {
@@ -546,7 +552,8 @@ bool TetrisScene::controlsOn() const {
 }
 
 void TetrisScene::update(float dt) {
-    if (m_nGameState != TETRIS_STATE_PLAYING) return;
+    // During the fade-in the board takes no touches, so nothing may fall yet either.
+    if (m_nGameState != TETRIS_STATE_PLAYING || !m_bFadedIn) return;
     m_fGameClock += dt;
     if (m_nPauseSeconds > 0) {
         if (m_fPauseStamp == 0) {

@@ -53,6 +53,8 @@ public:
 
     bool init() override;
     void onEnter() override;
+    // The game clock runs only once the scene's fade-in has ended.
+    void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
     void onExit() override;
     void update(float dt) override;
@@ -158,6 +160,7 @@ protected:
     BlockSprite** m_pBoard = nullptr;
     BoardGrid m_grid;
     DropChain m_chain;  // the chain set off by the last landing, being replayed
+    bool m_bFadedIn = false;  // the scene's fade-in has ended: the clock may run
     float m_fGameClock = 0;
     float m_fLastFallTime = 0;
     float m_fFallInterval = 0.6f;

@@ -561,3 +561,28 @@ TEST_F(DropSceneTest, KeysMoveDropAndPause) {
         EXPECT_FALSE(block->getMyCanMove());
     }
 }
+
+TEST_F(DropSceneTest, NothingFallsDuringTheFadeIn) {
+    for (bool resumed : {false, true}) {
+        SCOPED_TRACE(resumed ? "resumed game" : "new game");
+        if (resumed) writeSave(boardText({{0, 0, 1}, {1, 0, 2}}), 10, 30.0, 40);
+        run(ze::Scene::create());
+        CurGameSet = GAME_SET_MODE_TETRIS;
+        ze::Director::getInstance()->replaceScene(TetrisScene::createScene(), 1.0f);
+        frames(1);
+        m_drop = TetrisScene::getInstance();
+        ASSERT_NE(m_drop, nullptr);
+        float clock = m_drop->getGameClock();
+        frames(58);  // the fade-in's second ends on the next frame
+        EXPECT_EQ(m_drop->getGameClock(), clock) << "the clock waits for the fade-in";
+        ASSERT_TRUE(m_drop->getCurBlock());
+        EXPECT_EQ(cur().col, -1) << "the first block still waits above the board";
+        EXPECT_EQ(m_drop->getPositionText(), resumed ? boardText({{0, 0, 1}, {1, 0, 2}}) : "");
+        seconds(1.0f);
+        EXPECT_GT(m_drop->getGameClock(), clock + 0.9f);
+        EXPECT_EQ(cur().col, DROP_ENTRY_COL) << "and enters once the scene is in";
+        ze::Director::reset();
+        zt::resetScenes(s_dir);
+        ze::Settings::getInstance()->setIntegerForKey("bestScore", 1);
+    }
+}
