@@ -42,7 +42,7 @@ T* Find(ze::Node* root, const char* name) {
     return w;
 }
 
-const float kRowFont = 26, kRowMinFont = 18;
+const float kRowFont = 26, kRowMinFont = 20;
 const float kMyNameFont = 32, kMyNameMinFont = 22;
 
 // A row's text fitted to its column: names and numbers come from the server.
