@@ -13,32 +13,9 @@ using namespace ze;
 
 namespace {
 
-// Texels with a gradient and a soft round alpha edge, so that every sampling path shows its values.
-Texture* patternTexture(int w, int h) {
-    std::vector<uint8_t> px((size_t)w * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &px[((size_t)y * w + x) * 4];
-            float d = std::hypot(x + 0.5f - w / 2.f, y + 0.5f - h / 2.f) / (w / 2.f);
-            p[0] = (uint8_t)(40 + 200 * x / w);
-            p[1] = (uint8_t)(220 - 180 * y / h);
-            p[2] = (uint8_t)((x * 7 + y * 13) & 255);
-            p[3] = (uint8_t)std::max(0.f, std::min(255.f, (1.1f - d) * 400));
-        }
-    return Texture::createWithPixels(w, h, std::move(px));
-}
+using zetest::patternTexture;
+using zetest::placed;
 
-Affine transform(float x, float y, float deg, float sx, float sy) {
-    float r = deg * 3.14159265f / 180;
-    Affine a;
-    a.a = std::cos(r) * sx;
-    a.b = std::sin(r) * sx;
-    a.c = -std::sin(r) * sy;
-    a.d = std::cos(r) * sy;
-    a.tx = x;
-    a.ty = y;
-    return a;
-}
 
 struct Case {
     const char* name;
@@ -50,46 +27,46 @@ const Color3B kWhite3(255, 255, 255);
 std::vector<Case> cases() {
     return {
         {"unscaled picture", [](Canvas& c, Texture* t) {
-             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(13, 9, 0, 1, 1), Size(40, 40), kWhite3, 255);
+             c.drawTexture(*t, Rect(0, 0, 40, 40), placed(13, 9, 0, 1, 1), Size(40, 40), kWhite3, 255);
          }},
         {"tinted, faded, mirrored and off the edge", [](Canvas& c, Texture* t) {
-             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(70, 30, 0, -1, 1), Size(40, 40), Color3B(200, 90, 255),
+             c.drawTexture(*t, Rect(0, 0, 40, 40), placed(70, 30, 0, -1, 1), Size(40, 40), Color3B(200, 90, 255),
                            170);
-             c.drawTexture(*t, Rect(4, 4, 30, 30), transform(-11, 52, 0, 1, 1), Size(30, 30), kWhite3, 255);
+             c.drawTexture(*t, Rect(4, 4, 30, 30), placed(-11, 52, 0, 1, 1), Size(30, 30), kWhite3, 255);
          }},
         {"scaled", [](Canvas& c, Texture* t) {
-             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(5.3f, 7.7f, 0, 1.37f, 0.81f), Size(40, 40),
+             c.drawTexture(*t, Rect(0, 0, 40, 40), placed(5.3f, 7.7f, 0, 1.37f, 0.81f), Size(40, 40),
                            Color3B(255, 220, 180), 230);
          }},
         {"rotated with soft edges", [](Canvas& c, Texture* t) {
-             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(40, 3, 27, 1.2f, 1.2f), Size(40, 40), kWhite3, 255);
-             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(60, 40, -113, 0.7f, 0.9f), Size(40, 40), kWhite3, 140);
+             c.drawTexture(*t, Rect(0, 0, 40, 40), placed(40, 3, 27, 1.2f, 1.2f), Size(40, 40), kWhite3, 255);
+             c.drawTexture(*t, Rect(0, 0, 40, 40), placed(60, 40, -113, 0.7f, 0.9f), Size(40, 40), kWhite3, 140);
          }},
         {"rectangles and circles", [](Canvas& c, Texture*) {
-             c.fillRect(transform(3.5f, 4.25f, 0, 1, 1), Size(50.5f, 20.3f), Color4B(30, 200, 90, 160));
-             c.fillRect(transform(50, 10, 33, 1, 1), Size(30, 14), Color4B(230, 20, 90, 255));
-             c.fillCircle(transform(0, 0, 0, 1, 1), Vec2(45.3f, 41.7f), 17.6f, Color4B(255, 255, 0, 120));
+             c.fillRect(placed(3.5f, 4.25f, 0, 1, 1), Size(50.5f, 20.3f), Color4B(30, 200, 90, 160));
+             c.fillRect(placed(50, 10, 33, 1, 1), Size(30, 14), Color4B(230, 20, 90, 255));
+             c.fillCircle(placed(0, 0, 0, 1, 1), Vec2(45.3f, 41.7f), 17.6f, Color4B(255, 255, 0, 120));
          }},
         {"rectangle stencil and inverted texture stencil", [](Canvas& c, Texture* t) {
              c.beginStencil(1);
-             c.fillRect(transform(10, 10, 20, 1, 1), Size(50, 40), Color4B(0, 0, 0, 0));
+             c.fillRect(placed(10, 10, 20, 1, 1), Size(50, 40), Color4B(0, 0, 0, 0));
              c.beginClippedContent(false);
-             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(0, 0, 0, 2.2f, 2.2f), Size(40, 40), kWhite3, 255);
+             c.drawTexture(*t, Rect(0, 0, 40, 40), placed(0, 0, 0, 2.2f, 2.2f), Size(40, 40), kWhite3, 255);
              c.endClip();
              c.beginStencil(0.5f);
-             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(30, 20, 0, 1, 1), Size(40, 40), kWhite3, 255);
+             c.drawTexture(*t, Rect(0, 0, 40, 40), placed(30, 20, 0, 1, 1), Size(40, 40), kWhite3, 255);
              c.beginClippedContent(true);
-             c.fillRect(transform(0, 0, 0, 1, 1), Size(90, 90), Color4B(0, 0, 200, 128));
+             c.fillRect(placed(0, 0, 0, 1, 1), Size(90, 90), Color4B(0, 0, 200, 128));
              c.endClip();
          }},
         {"nested clips", [](Canvas& c, Texture* t) {
              c.beginStencil(1);
-             c.fillCircle(transform(0, 0, 0, 1, 1), Vec2(40, 40), 30, Color4B(0, 0, 0, 255));
+             c.fillCircle(placed(0, 0, 0, 1, 1), Vec2(40, 40), 30, Color4B(0, 0, 0, 255));
              c.beginClippedContent(false);
              c.beginStencil(1);
-             c.fillRect(transform(20, 0, 0, 1, 1), Size(30, 80), Color4B(0, 0, 0, 0));
+             c.fillRect(placed(20, 0, 0, 1, 1), Size(30, 80), Color4B(0, 0, 0, 0));
              c.beginClippedContent(false);
-             c.drawTexture(*t, Rect(0, 0, 40, 40), transform(5, 5, 10, 1.8f, 1.8f), Size(40, 40), kWhite3, 255);
+             c.drawTexture(*t, Rect(0, 0, 40, 40), placed(5, 5, 10, 1.8f, 1.8f), Size(40, 40), kWhite3, 255);
              c.endClip();
              c.endClip();
          }},
@@ -99,7 +76,7 @@ std::vector<Case> cases() {
 }  // namespace
 
 TEST(CanvasClipRect, ClippedRedrawEqualsFullRedrawInsideAndKeepsTheRest) {
-    Texture* tex = patternTexture(40, 40);
+    Texture* tex = patternTexture(40, 40, 1);
     const Color4B bg(20, 30, 40, 255), old(250, 5, 128, 255);
     // Boxes cutting through edges, a rotated picture's soft border and the clip masks.
     const PixelBox boxes[] = {{0, 0, 90, 90}, {17, 23, 51, 60}, {0, 40, 1, 41}, {44, 0, 90, 37}, {61, 63, 90, 90}};
@@ -158,19 +135,19 @@ TEST(CanvasClipRect, WorldRectanglesBecomeWholePixelsInsideTheFrame) {
 }
 
 TEST(CanvasClipRect, BandsDrawnAtOnceGiveTheFrameOfOneDraw) {
-    Texture* tex = patternTexture(40, 40);
+    Texture* tex = patternTexture(40, 40, 1);
     // Draws across every band boundary: a turned and a scaled picture over the frame, a clip mask
     // of a circle with a picture inside, fills; and the small cases in one corner.
     auto scene = [&](Canvas& c) {
         c.clear(Color4B(20, 30, 40, 255));
-        c.drawTexture(*tex, Rect(0, 0, 40, 40), transform(40, 30, 0, 7.3f, 15.1f), Size(40, 40), kWhite3, 255);
-        c.drawTexture(*tex, Rect(0, 0, 40, 40), transform(250, 20, 31, 5.5f, 9.5f), Size(40, 40),
+        c.drawTexture(*tex, Rect(0, 0, 40, 40), placed(40, 30, 0, 7.3f, 15.1f), Size(40, 40), kWhite3, 255);
+        c.drawTexture(*tex, Rect(0, 0, 40, 40), placed(250, 20, 31, 5.5f, 9.5f), Size(40, 40),
                       Color3B(120, 200, 255), 200);
-        c.fillRect(transform(10, 100, 12, 1, 1), Size(300, 25), Color4B(200, 40, 90, 150));
+        c.fillRect(placed(10, 100, 12, 1, 1), Size(300, 25), Color4B(200, 40, 90, 150));
         c.beginStencil(1);
         c.fillCircle(Affine(), Vec2(180, 330), 150, Color4B(0, 0, 0, 255));
         c.beginClippedContent(false);
-        c.drawTexture(*tex, Rect(0, 0, 40, 40), transform(60, 150, -20, 6, 6), Size(40, 40), kWhite3, 230);
+        c.drawTexture(*tex, Rect(0, 0, 40, 40), placed(60, 150, -20, 6, 6), Size(40, 40), kWhite3, 230);
         c.endClip();
         for (const Case& k : cases()) k.draw(c, tex);
     };

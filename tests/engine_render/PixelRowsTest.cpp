@@ -13,32 +13,9 @@ using namespace ze;
 
 namespace {
 
-Texture* patternTexture(int w, int h, int kind) {
-    std::vector<uint8_t> px((size_t)w * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &px[((size_t)y * w + x) * 4];
-            float d = std::hypot(x + 0.5f - w / 2.f, y + 0.5f - h / 2.f) / (w / 2.f);
-            p[0] = (uint8_t)(30 + 220 * x / w);
-            p[1] = (uint8_t)(240 - 200 * y / h);
-            p[2] = (uint8_t)((x * 11 + y * 5) & 255);
-            p[3] = kind == 0 ? 255 : kind == 1 ? (uint8_t)std::max(0.f, std::min(255.f, (1.05f - d) * 600))
-                                               : (uint8_t)((x * 3 + y * 7) & 255);
-        }
-    return Texture::createWithPixels(w, h, std::move(px));
-}
+using zetest::patternTexture;
+using zetest::placed;
 
-Affine transform(float x, float y, float deg, float sx, float sy) {
-    float r = deg * 3.14159265f / 180;
-    Affine a;
-    a.a = std::cos(r) * sx;
-    a.b = std::sin(r) * sx;
-    a.c = -std::sin(r) * sy;
-    a.d = std::cos(r) * sy;
-    a.tx = x;
-    a.ty = y;
-    return a;
-}
 
 struct Place {
     float x, y, deg, sx, sy;
@@ -57,14 +34,14 @@ const struct Look {
 void drawCase(Canvas& c, Texture* tex, const Place& p, const Look& l, const Color4B& bg) {
     c.clear(bg);
     Size sz((float)tex->getPixelsWide(), (float)tex->getPixelsHigh());
-    c.drawTexture(*tex, Rect(0, 0, sz.width, sz.height), transform(p.x, p.y, p.deg, p.sx, p.sy), sz, l.tint,
+    c.drawTexture(*tex, Rect(0, 0, sz.width, sz.height), placed(p.x, p.y, p.deg, p.sx, p.sy), sz, l.tint,
                   l.opacity);
-    c.fillRect(transform(p.y, p.x, p.deg, 1, 1), Size(23, 11), Color4B(20, 200, 90, l.opacity));
+    c.fillRect(placed(p.y, p.x, p.deg, 1, 1), Size(23, 11), Color4B(20, 200, 90, l.opacity));
     c.fillCircle(Affine(), Vec2(p.x + 20, p.y + 20), 9.5f, Color4B(250, 250, 20, l.opacity));
     c.beginStencil(1);
     c.fillCircle(Affine(), Vec2(45, 40), 26, Color4B(0, 0, 0, 255));
     c.beginClippedContent(false);
-    c.drawTexture(*tex, Rect(2, 3, sz.width - 5, sz.height - 4), transform(p.y + 5, p.x, -p.deg, -p.sx, p.sy),
+    c.drawTexture(*tex, Rect(2, 3, sz.width - 5, sz.height - 4), placed(p.y + 5, p.x, -p.deg, -p.sx, p.sy),
                   Size(sz.width - 5, sz.height - 4), l.tint, l.opacity);
     c.endClip();
 }
