@@ -464,7 +464,8 @@ BlockSprite* NZoltUI::placeSpawnTile(int c, int r) {
 BlockSprite* NZoltUI::placeGrowingTile(int c, int r, float delay, float grow) {
     BlockSprite* tile = placeSpawnTile(c, r);
     if (!tile) return nullptr;
-    float full = getBlockSize().width / tile->getContentSize().width;
+    // A new tile grows to the size of the tiles already resting on the board.
+    float full = tile->getScale();
     tile->setScale(0);
     if (delay > 0)
         tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::ScaleTo::create(grow, full)));

@@ -111,8 +111,8 @@ void MergeScene::randomAddBlock(float delay) {
         m_bBusy = false;
         return;
     }
+    float full = tile->getScale();  // the size of the tiles already resting on the board
     tile->setScale(0);
-    float full = getBlockSize().width / tile->getContentSize().width;
     if (delay > 0) {
         tile->runAction(ze::Sequence::create(ze::DelayTime::create(delay), ze::ScaleTo::create(kScaleIn, full),
                                              ze::CallFunc::create([this]() { m_bBusy = false; })));

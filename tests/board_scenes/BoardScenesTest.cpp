@@ -32,6 +32,27 @@ float gold() { return float(MyUserHelper::getInstance()->getTotalUserGold()); }
 
 }  // namespace
 
+TEST_F(BoardSceneTest, TileThatAppearsInPlayEndsAtTheSizeOfTheOthers) {
+    for (const GAME_SET* mode : {&GAME_SET_MODE_44, &GAME_SET_MODE_55}) {
+        SCOPED_TRACE(mode->gameKey);
+        // One tile in the corner: a swipe right moves it, and one new tile appears.
+        std::vector<int> cells(size_t(mode->cols * mode->rows), -1);
+        cells[0] = 1;
+        writeSave(*mode, boardText(cells));
+        ASSERT_TRUE(open(*mode));
+        swipe(200, 0);
+        seconds(0.5f);
+        ASSERT_EQ(tileCount(), 2);
+        for (int c = 0; c < mode->cols; ++c)
+            for (int r = 0; r < mode->rows; ++r)
+                if (BlockSprite* t = m_board->getCell(c, r))
+                    EXPECT_FLOAT_EQ(t->getContentSize().width * t->getScale(), NZoltUI::getBlockSize().width - 3)
+                        << c << "," << r;
+        ze::Director::reset();
+        zt::resetScenes(s_dir);
+    }
+}
+
 TEST_F(BoardSceneTest, FourByFourGeometry) {
     ASSERT_TRUE(open(GAME_SET_MODE_44));
     EXPECT_EQ(NZoltUI::getCellSize().width, 165);

@@ -248,9 +248,10 @@ TEST_F(LineSceneTest, ThreeTwosMergeIntoAFour) {
     EXPECT_FALSE(m_board->isBusy());
     EXPECT_TRUE(played(SOUND_MERGE));
     seconds(0.2f);
-    float full = NZoltUI::getBlockSize().width / m_board->getCell(0, 0)->getContentSize().width;
-    EXPECT_FLOAT_EQ(m_board->getCell(0, 0)->getScale(), full);
-    EXPECT_FLOAT_EQ(m_board->getCell(0, 1)->getScale(), full);
+    // The new tiles end at the size of the tiles resting beside them, 3 units inside the block.
+    float resting = (NZoltUI::getBlockSize().width - 3) / m_board->getCell(0, 0)->getContentSize().width;
+    EXPECT_FLOAT_EQ(m_board->getCell(0, 0)->getScale(), resting);
+    EXPECT_FLOAT_EQ(m_board->getCell(0, 1)->getScale(), resting);
     // The swallowed tiles have left the board layer; two new ones have joined it.
     EXPECT_EQ(m_board->getBoardLayer()->getChildrenCount(), children);
 }
