@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -42,8 +43,44 @@ static inline std::string FZ_WriteTempFile(const std::string& text)
     return std::string(name.data());
 }
 
-// A reply message (unscrambled, without its length prefix) is one the clients can read.
-static inline bool FZ_ReplyIsWellFormed(bool apps, const std::vector<unsigned char>& reply)
+// A new empty folder of the target's own (aborts when it cannot be made).
+static inline std::string FZ_MakeTempFolder()
+{
+    std::string probe = FZ_WriteTempFile("");
+    unlink(probe.c_str());
+    std::string dir = probe + ".d";
+    if (mkdir(dir.c_str(), 0700) != 0)
+        abort();
+    return dir;
+}
+
+// A whole file into text; false when it cannot be opened.
+static inline bool FZ_ReadFile(const std::string& path, std::string* text)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    text->clear();
+    if (!f)
+        return false;
+    char b[65536];
+    size_t n;
+    while ((n = fread(b, 1, sizeof(b), f)) > 0)
+        text->append(b, n);
+    fclose(f);
+    return true;
+}
+
+// Text into a file, replacing it (aborts when it cannot).
+static inline void FZ_WriteFile(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f || fwrite(text.data(), 1, text.size(), f) != text.size())
+        abort();
+    fclose(f);
+}
+
+// A reply message (unscrambled, without its length prefix) is one the clients can read; for
+// the ranking service, of the request's command when one is given (cmd >= 0).
+static inline bool FZ_ReplyIsWellFormed(bool apps, const std::vector<unsigned char>& reply, int cmd = -1)
 {
     int len = static_cast<int>(reply.size());
     if (!apps) {
@@ -51,7 +88,9 @@ static inline bool FZ_ReplyIsWellFormed(bool apps, const std::vector<unsigned ch
             return false;
         SProtoData h;
         RP_ReadHeader(reply.data(), h);
-        return h.type == RP_TYPE_RANK_REPLY && h.bodyLen == len - RP_HEADER_LEN && h.bodyLen <= 100 * RP_ENTRY_LEN;
+        // Reply type, an honest body length, at most 100 entries.
+        return h.type == RP_TYPE_RANK_REPLY && (cmd < 0 || h.cmd == cmd) && h.bodyLen == len - RP_HEADER_LEN &&
+               h.bodyLen <= 100 * RP_ENTRY_LEN;
     }
     switch (AP_MessageType(reply.data(), len)) {
     case AP_TYPE_APPLIST_REPLY: {

@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -21,32 +20,13 @@ namespace {
 
 struct Fixture {
     std::string dir;
-    Fixture()
+    Fixture() : dir(FZ_MakeTempFolder())
     {
-        std::string probe = FZ_WriteTempFile("");
-        unlink(probe.c_str());
-        dir = probe + ".d";
-        if (mkdir(dir.c_str(), 0700) != 0)
-            abort();
         ze::FileUtils::getInstance()->setWritablePath(dir);
         // The reader never writes here; no notice may be shown (there is no engine to show it).
         ze::FileUtils::setStorageListener(nullptr);
     }
 };
-
-bool Exists(const std::string& path, std::string* text)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char b[65536];
-    size_t n;
-    text->clear();
-    while ((n = fread(b, 1, sizeof(b), f)) > 0)
-        text->append(b, n);
-    fclose(f);
-    return true;
-}
 
 }  // namespace
 
@@ -60,10 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<unsigned char> file(data + 1, data + size);
     std::string path = fx.dir + "/fuzz.data";
     unlink((path + ".broken").c_str());
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f || (!file.empty() && fwrite(file.data(), 1, file.size(), f) != file.size()))
-        abort();
-    fclose(f);
+    FZ_WriteFile(path, std::string(file.begin(), file.end()));
 
     size_t at = 0;
     unsigned len = 0;
@@ -79,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         read = rd.Read(&buf, &n);
     }
     std::string aside;
-    bool keptAside = Exists(path + ".broken", &aside);
+    bool keptAside = FZ_ReadFile(path + ".broken", &aside);
     if (announced > CFileRD::MAX_PAYLOAD) {
         // Damaged by its header alone: kept aside whole, never read.
         if (read || !keptAside || aside != std::string(file.begin(), file.end()))

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "FuzzCommon.h"
 #include "RankService.h"
 #include "SqliteRankStore.h"
 
@@ -65,14 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int cmd = 0, code = 0;
     std::vector<unsigned char> reply = fx.service->Handle(msg.data(), static_cast<int>(msg.size()), &cmd, &code);
     if (!reply.empty()) {
-        // Every reply is a well-formed message: reply type, the request's command, an
-        // honest body length, and at most 100 entries.
-        SProtoData h;
-        if (reply.size() < 12)
-            abort();
-        RP_ReadHeader(reply.data(), h);
-        if (h.type != RP_TYPE_RANK_REPLY || h.cmd != cmd || h.bodyLen != static_cast<int32_t>(reply.size() - 12) ||
-            h.bodyLen > 100 * RP_ENTRY_LEN)
+        if (!FZ_ReplyIsWellFormed(false, reply, cmd))
             abort();
     } else if (msg.size() >= 12) {
         abort();  // only a message without a header goes unanswered

@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <rapidjson/document.h>
@@ -18,39 +17,9 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path, bool* exists)
-{
-    std::string text;
-    FILE* f = fopen(path.c_str(), "rb");
-    *exists = f != nullptr;
-    if (!f)
-        return text;
-    char b[65536];
-    size_t n;
-    while ((n = fread(b, 1, sizeof(b), f)) > 0)
-        text.append(b, n);
-    fclose(f);
-    return text;
-}
-
-void WriteAll(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(text.data(), 1, text.size(), f) != text.size())
-        abort();
-    fclose(f);
-}
-
 struct Fixture {
     std::string dir;
-    Fixture()
-    {
-        std::string probe = FZ_WriteTempFile("");
-        unlink(probe.c_str());
-        dir = probe + ".d";
-        if (mkdir(dir.c_str(), 0700) != 0)
-            abort();
-    }
+    Fixture() : dir(FZ_MakeTempFolder()) {}
     void Clear()
     {
         for (const char* f : {"settings.json", "settings.json.bak", "settings.json.broken", "settings.json.tmp"})
@@ -69,17 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Byte 0, bit 0: a good backup (the file as it was one write earlier) lies beside it.
     bool withBackup = data[0] & 1;
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    WriteAll(fx.dir + "/settings.json", text);
+    FZ_WriteFile(fx.dir + "/settings.json", text);
     if (withBackup)
-        WriteAll(fx.dir + "/settings.json.bak", "{\"gold\": 1234, \"name\": \"kept\"}");
+        FZ_WriteFile(fx.dir + "/settings.json.bak", "{\"gold\": 1234, \"name\": \"kept\"}");
 
     std::string why;
     bool loads = ze::Settings::checkText(text, &why);
     ze::Settings* s = ze::Settings::getInstance();
     if (!s->open(fx.dir))
         abort();
-    bool brokenExists = false;
-    std::string aside = ReadAll(fx.dir + "/settings.json.broken", &brokenExists);
+    std::string aside;
+    bool brokenExists = FZ_ReadFile(fx.dir + "/settings.json.broken", &aside);
     if (loads) {
         if (brokenExists)
             abort();  // a good file is never put aside
@@ -101,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     s->setIntegerForKey("fuzz_touch", 1);
     s->close();
-    bool written = false;
-    std::string after = ReadAll(fx.dir + "/settings.json", &written);
+    std::string after;
+    bool written = FZ_ReadFile(fx.dir + "/settings.json", &after);
     std::string why2;
     if (!written || !ze::Settings::checkText(after, &why2)) {
         fprintf(stderr, "the store wrote a file it cannot load: %s\n", why2.c_str());
