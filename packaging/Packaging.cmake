@@ -28,7 +28,14 @@ add_custom_command(
   COMMAND gzip -9nf ${_out}/changelog
   DEPENDS ${_pkg}/changelog
   VERBATIM)
-add_custom_target(zolt-packaging-files ALL DEPENDS ${_out}/zolt.6.gz ${_out}/zolt-server.8.gz ${_out}/changelog.gz)
+# Sanitizer builds are never packaged, so they skip running their instrumented programs here.
+if(ZOLT_SANITIZE OR ZOLT_TSAN)
+  set(_zolt_packaging_all "")
+else()
+  set(_zolt_packaging_all ALL)
+endif()
+add_custom_target(zolt-packaging-files ${_zolt_packaging_all}
+  DEPENDS ${_out}/zolt.6.gz ${_out}/zolt-server.8.gz ${_out}/changelog.gz)
 
 # The game: menu entry, software-centre entry, manual page, documents. (Program, library,
 # resources and icons: host/desktop and resources.)
