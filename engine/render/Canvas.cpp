@@ -482,24 +482,22 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
             for (int i = 0; i < n; ++i, fu += w.du) {
                 int ix = fu >> 16;
                 rows::Tap& t = m_taps[i];
-                t.a = std::min(sx1, std::max(sx0, ix));
-                t.b = std::min(sx1, std::max(sx0, ix + 1));
-                t.w = (fu >> 8) & 255;
-                lo = std::min(lo, t.a);
-                hi = std::max(hi, t.b);
+                int a = std::min(sx1, std::max(sx0, ix)), b = std::min(sx1, std::max(sx0, ix + 1));
+                t.a = a;
+                t.w = b == a ? 0 : (fu >> 8) & 255;  // clamped to one column: that column exactly
+                lo = std::min(lo, a);
+                hi = std::max(hi, b);
             }
             tapCol0 = lo;
-            for (rows::Tap& t : m_taps) {
-                t.a -= lo;
-                t.b -= lo;
-            }
-            m_mixed.resize((size_t)std::max(0, hi - lo + 1));
+            for (rows::Tap& t : m_taps) t.a -= lo;
+            // One entry more than the columns: the right neighbour of the last one, never weighed.
+            m_mixed.assign((size_t)std::max(0, hi - lo + 2), 0);
         }
         int iy = w.fv >> 16;
         uint32_t wy = (w.fv >> 8) & 255;
         int ay = std::min(sy1, std::max(sy0, iy)), by = std::min(sy1, std::max(sy0, iy + 1));
         rows::mixRows(m_mixed.data(), tex32 + (size_t)ay * tw + tapCol0, tex32 + (size_t)by * tw + tapCol0,
-                      (int)m_mixed.size(), wy);
+                      (int)m_mixed.size() - 1, wy);
         rows::tapRow(rows::Span{dst, mrow, x0, x1}, m_mixed.data(), m_taps.data() + (x0 - tapX0), k);
     }
 }

@@ -121,7 +121,7 @@ void tapRowPortable(const Span& s, const uint32_t* v, const Tap* taps, const Tin
     const bool plain = k.plain();
     for (int x = s.x0; x < s.x1; ++x, ++taps) {
         if (s.mask && !s.mask[x]) continue;
-        uint32_t t = mix(v[taps->a], v[taps->b], taps->w);
+        uint32_t t = mix(v[taps->a], v[taps->a + 1], taps->w);
         if (!plain) t = tintOf(t, k);
         if (t < 0x01000000u) continue;
         blend32(s.dst[x], t);
@@ -218,6 +218,11 @@ void texelRowSimd(const Span& s, const uint32_t* src, int ix, const Tint& k) {
 
 void solidRowSimd(const Span& s, uint32_t c) {
     const __m128i v = _mm_set1_epi32((int)c);
+    const bool opaque = (c >> 24) == 255;
+    // The colour's lanes and 255 - alpha, worked out once for the row.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_unpacklo_epi8(v, zero);
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, 0xFF), 0xFF));
     int x = s.x0;
     for (; x + 4 <= s.x1; x += 4) {
         int m = maskGroup(s.mask, x);
@@ -227,7 +232,19 @@ void solidRowSimd(const Span& s, uint32_t c) {
                 if (s.mask[x + i]) blend32(s.dst[x + i], c);
             continue;
         }
-        blend4(s.dst + x, v);
+        __m128i* p = reinterpret_cast<__m128i*>(s.dst + x);
+        if (opaque) {
+            _mm_storeu_si128(p, v);
+            continue;
+        }
+        __m128i d = _mm_loadu_si128(p);
+        if (!allAlpha(d, 255)) {
+            for (int i = 0; i < 4; ++i) blend32(s.dst[x + i], c);
+            continue;
+        }
+        __m128i lo = _mm_add_epi16(c16, div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv)));
+        __m128i hi = _mm_add_epi16(c16, div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv)));
+        _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
     }
     for (; x < s.x1; ++x)
         if (!s.mask || s.mask[x]) blend32(s.dst[x], c);
@@ -249,15 +266,17 @@ void mixRowsSimd(uint32_t* out, const uint32_t* top, const uint32_t* bottom, int
     for (; i < n; ++i) out[i] = mix(top[i], bottom[i], wy);
 }
 
-// Two pixels' horizontal mixes in 16-bit lanes: taps t0 (low half) and t1 (high half).
+// Two pixels' horizontal mixes in 16-bit lanes: taps t0 (low half) and t1 (high half), each
+// reading its two neighbouring columns with one 8-byte load.
 __attribute__((always_inline)) inline __m128i tapPair(const uint32_t* v, const Tap& t0, const Tap& t1) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)v[t0.a]), _mm_cvtsi32_si128((int)v[t1.a])),
-                                  zero);
-    __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)v[t0.b]), _mm_cvtsi32_si128((int)v[t1.b])),
-                                  zero);
-    __m128i wb = _mm_set_epi16((short)t1.w, (short)t1.w, (short)t1.w, (short)t1.w, (short)t0.w, (short)t0.w,
-                               (short)t0.w, (short)t0.w);
+    __m128i cols = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + t0.a)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + t1.a)));
+    cols = _mm_shuffle_epi32(cols, _MM_SHUFFLE(3, 1, 2, 0));  // a0 a1 b0 b1
+    __m128i a = _mm_unpacklo_epi8(cols, zero), b = _mm_unpackhi_epi8(cols, zero);
+    __m128i wb = _mm_cvtsi32_si128((int)(t0.w | t1.w << 16));
+    wb = _mm_unpacklo_epi16(wb, wb);
+    wb = _mm_unpacklo_epi32(wb, wb);
     __m128i wa = _mm_sub_epi16(_mm_set1_epi16(256), wb);
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), 8);
 }
@@ -286,7 +305,7 @@ void tapRowSimd(const Span& s, const uint32_t* v, const Tap* taps, const Tint& k
     }
     for (; x < s.x1; ++x, ++taps) {
         if (s.mask && !s.mask[x]) continue;
-        uint32_t t = mix(v[taps->a], v[taps->b], taps->w);
+        uint32_t t = mix(v[taps->a], v[taps->a + 1], taps->w);
         if (tinted) t = tintOf(t, k);
         blend32(s.dst[x], t);
     }

@@ -24,9 +24,10 @@ struct Span {
     int x0, x1;
 };
 
-// A pixel's horizontal bilinear taps: the two texel columns and the weight 0..255 of the second.
+// A pixel's horizontal bilinear taps: columns a and a + 1, with the weight 0..255 of the second (0
+// where the sample is clamped to one column: the mix is then column a exactly).
 struct Tap {
-    int32_t a, b;
+    int32_t a;
     uint32_t w;
 };
 
@@ -36,8 +37,9 @@ void texelRow(const Span& s, const uint32_t* src, int ix, int step, const Tint& 
 void solidRow(const Span& s, uint32_t premul);
 // Vertical bilinear pass over n texels: (top * (256 - wy) + bottom * wy) >> 8 per channel.
 void mixRows(uint32_t* out, const uint32_t* top, const uint32_t* bottom, int n, uint32_t wy);
-// Horizontal pass for the span: pixel x mixes v[t.a] and v[t.b] with t = taps[x - s.x0] as
-// (v[a] * (256 - w) + v[b] * w) >> 8 per channel, then tinted and blended.
+// Horizontal pass for the span: pixel x mixes v[t.a] and v[t.a + 1] with t = taps[x - s.x0] as
+// (v[a] * (256 - w) + v[a + 1] * w) >> 8 per channel, then tinted and blended. v has an entry past
+// the last column a tap names.
 void tapRow(const Span& s, const uint32_t* v, const Tap* taps, const Tint& k);
 // One bilinear sample from the four texels, as the two passes give it, tinted.
 uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t wx, uint32_t wy, const Tint& k);
