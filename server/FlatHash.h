@@ -1,5 +1,6 @@
-// A flat hash index over records kept in a caller's vector: each slot holds a record's
-// index + 1 (0 is free), probed linearly. No nodes, no removal; 4 bytes per slot.
+// Hashing for the server's flat structures: a 64-bit mix, a keyed SipHash, and a flat hash
+// index over records kept in a caller's vector (each slot holds a record's index + 1, 0 is
+// free, probed linearly; no nodes, no removal; 4 bytes per slot).
 #ifndef ZOLT_FLAT_HASH_H
 #define ZOLT_FLAT_HASH_H
 
@@ -17,6 +18,56 @@ inline uint32_t SRV_MixHash(uint64_t x)
     x *= 0x94d049bb133111ebULL;
     x ^= x >> 31;
     return static_cast<uint32_t>(x >> 32);
+}
+
+inline uint64_t SRV_Rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+inline void SRV_SipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3)
+{
+    v0 += v1;
+    v1 = SRV_Rotl(v1, 13);
+    v1 ^= v0;
+    v0 = SRV_Rotl(v0, 32);
+    v2 += v3;
+    v3 = SRV_Rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = SRV_Rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = SRV_Rotl(v1, 17);
+    v1 ^= v2;
+    v2 = SRV_Rotl(v2, 32);
+}
+
+// SipHash-2-4 under a 128-bit key: with a random key, two inputs share a digest with odds
+// of 2^-64 and nobody can choose inputs that do.
+inline uint64_t SRV_SipHash(const uint64_t key[2], const char* data, size_t len)
+{
+    uint64_t v0 = 0x736f6d6570736575ULL ^ key[0], v1 = 0x646f72616e646f6dULL ^ key[1];
+    uint64_t v2 = 0x6c7967656e657261ULL ^ key[0], v3 = 0x7465646279746573ULL ^ key[1];
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+    size_t whole = len / 8 * 8;
+    for (size_t at = 0; at < whole; at += 8) {
+        uint64_t m = 0;
+        for (int k = 7; k >= 0; --k)
+            m = (m << 8) | p[at + static_cast<size_t>(k)];
+        v3 ^= m;
+        SRV_SipRound(v0, v1, v2, v3);
+        SRV_SipRound(v0, v1, v2, v3);
+        v0 ^= m;
+    }
+    uint64_t last = static_cast<uint64_t>(len & 0xFF) << 56;
+    for (size_t k = 0; k < len - whole; ++k)
+        last |= static_cast<uint64_t>(p[whole + k]) << (8 * k);
+    v3 ^= last;
+    SRV_SipRound(v0, v1, v2, v3);
+    SRV_SipRound(v0, v1, v2, v3);
+    v0 ^= last;
+    v2 ^= 0xFF;
+    for (int r = 0; r < 4; ++r)
+        SRV_SipRound(v0, v1, v2, v3);
+    return v0 ^ v1 ^ v2 ^ v3;
 }
 
 class CIndexHash {

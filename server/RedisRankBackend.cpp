@@ -12,6 +12,7 @@
 #include <random>
 #include <unordered_map>
 
+#include "FlatHash.h"
 #include "RankProto.h"
 
 // Keys, all under "zolt:":
@@ -410,7 +411,33 @@ bool CRedisLink::Pipeline(const std::vector<std::vector<std::string>>& commands,
     return ok;
 }
 
-CRedisRankBackend::CRedisRankBackend(const SRedisAddress& addr) : m_link(addr) {}
+namespace {
+
+const size_t kOwnerSlots = 1 << 16;
+
+}  // namespace
+
+CRedisRankBackend::CRedisRankBackend(const SRedisAddress& addr) : m_link(addr), m_owners(kOwnerSlots, OwnerSlot{0, 0, 0})
+{
+    std::random_device rd;
+    for (uint64_t& k : m_key)
+        k = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+}
+
+bool CRedisRankBackend::KnownOwner(int32_t gameId, const std::string& devId, int32_t flag)
+{
+    uint64_t dev = SRV_SipHash(m_key, devId.data(), devId.size());
+    std::lock_guard<std::mutex> g(m_ownerLock);
+    const OwnerSlot& s = m_owners[SRV_MixHash(static_cast<uint32_t>(flag)) % kOwnerSlots];
+    return s.flag == flag && s.gameId == gameId && s.dev == dev;
+}
+
+void CRedisRankBackend::RememberOwner(int32_t gameId, const std::string& devId, int32_t flag)
+{
+    uint64_t dev = SRV_SipHash(m_key, devId.data(), devId.size());
+    std::lock_guard<std::mutex> g(m_ownerLock);
+    m_owners[SRV_MixHash(static_cast<uint32_t>(flag)) % kOwnerSlots] = OwnerSlot{flag, gameId, dev};
+}
 
 bool CRedisRankBackend::Load(std::string* error) { return m_link.Check(error); }
 
@@ -427,6 +454,7 @@ void CRedisRankBackend::CreateUser(int32_t gameId, const std::string& devId, Cre
         if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 2 || r->element[0]->type != REDIS_REPLY_INTEGER)
             break;
         if (r->element[0]->integer != 0) {
+            RememberOwner(gameId, devId, static_cast<int32_t>(r->element[0]->integer));
             done(SRV_CODE_OK, static_cast<int32_t>(r->element[0]->integer));
             return;
         }
@@ -471,6 +499,10 @@ int64_t CRedisRankBackend::FindFlag(int32_t gameId, const std::string& devId)
 
 int CRedisRankBackend::CheckOwner(int32_t gameId, const std::string& devId, int32_t flag)
 {
+    if (flag == 0)
+        return SRV_CODE_FOREIGN_FLAG;
+    if (KnownOwner(gameId, devId, flag))
+        return SRV_CODE_OK;
     Reply r(m_link.Command({"HMGET", "zolt:u:" + Num(flag), "game", "dev"}));
     if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 2)
         return SRV_CODE_STORE_FAILED;
@@ -480,6 +512,7 @@ int CRedisRankBackend::CheckOwner(int32_t gameId, const std::string& devId, int3
         return SRV_CODE_FOREIGN_FLAG;
     if (std::string(g->str, g->len) != Num(gameId) || std::string(d->str, d->len) != devId)
         return SRV_CODE_FOREIGN_FLAG;
+    RememberOwner(gameId, devId, flag);
     return SRV_CODE_OK;
 }
 

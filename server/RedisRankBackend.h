@@ -75,8 +75,21 @@ public:
 
 private:
     int64_t Integer(const std::vector<std::string>& argv);
+    // Owners already seen: a flag's game and device never change once made, so a flag shown
+    // to belong to a device once needs no round trip to Redis again. A small fixed table of
+    // device digests; a slot is simply overwritten by a newer flag.
+    struct OwnerSlot {
+        int32_t flag;
+        int32_t gameId;
+        uint64_t dev;
+    };
+    bool KnownOwner(int32_t gameId, const std::string& devId, int32_t flag);
+    void RememberOwner(int32_t gameId, const std::string& devId, int32_t flag);
 
     CRedisLink m_link;
+    uint64_t m_key[2];
+    std::mutex m_ownerLock;
+    std::vector<OwnerSlot> m_owners;
 };
 
 // Rate-limit buckets in the same Redis, so that every server counts against one budget.

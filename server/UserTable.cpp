@@ -37,57 +37,7 @@ uint32_t CUserTable::AddText(const char* p, size_t len)
     return at;
 }
 
-namespace {
-
-inline uint64_t Rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-inline void SipRound(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3)
-{
-    v0 += v1;
-    v1 = Rotl(v1, 13);
-    v1 ^= v0;
-    v0 = Rotl(v0, 32);
-    v2 += v3;
-    v3 = Rotl(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = Rotl(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = Rotl(v1, 17);
-    v1 ^= v2;
-    v2 = Rotl(v2, 32);
-}
-
-}  // namespace
-
-uint64_t CUserTable::DeviceDigest(const char* devId, size_t len) const
-{
-    uint64_t v0 = 0x736f6d6570736575ULL ^ m_key[0], v1 = 0x646f72616e646f6dULL ^ m_key[1];
-    uint64_t v2 = 0x6c7967656e657261ULL ^ m_key[0], v3 = 0x7465646279746573ULL ^ m_key[1];
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(devId);
-    size_t whole = len / 8 * 8;
-    for (size_t at = 0; at < whole; at += 8) {
-        uint64_t m = 0;
-        for (int k = 7; k >= 0; --k)
-            m = (m << 8) | p[at + static_cast<size_t>(k)];
-        v3 ^= m;
-        SipRound(v0, v1, v2, v3);
-        SipRound(v0, v1, v2, v3);
-        v0 ^= m;
-    }
-    uint64_t last = static_cast<uint64_t>(len & 0xFF) << 56;
-    for (size_t k = 0; k < len - whole; ++k)
-        last |= static_cast<uint64_t>(p[whole + k]) << (8 * k);
-    v3 ^= last;
-    SipRound(v0, v1, v2, v3);
-    SipRound(v0, v1, v2, v3);
-    v0 ^= last;
-    v2 ^= 0xFF;
-    for (int r = 0; r < 4; ++r)
-        SipRound(v0, v1, v2, v3);
-    return v0 ^ v1 ^ v2 ^ v3;
-}
+uint64_t CUserTable::DeviceDigest(const char* devId, size_t len) const { return SRV_SipHash(m_key, devId, len); }
 
 long CUserTable::FindFlag(int32_t flag) const
 {

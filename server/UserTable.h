@@ -48,8 +48,7 @@ private:
         return m_arena.data() + at + 1;
     }
     long FindFlag(int32_t flag) const;
-    // SipHash-2-4 of the device id under this process's random key: two devices share a
-    // digest with odds of 2^-64, and nobody can choose ids that do without the key.
+    // The device id's SipHash under this process's random key (see SRV_SipHash).
     uint64_t DeviceDigest(const char* devId, size_t len) const;
     static uint32_t DeviceHash(int32_t gameId, uint64_t digest)
     {
