@@ -5,6 +5,7 @@
 
 #include "Board/NZoltUI.h"
 #include "Board/Rules/BoardRules.h"
+#include "Shell/ModeScenes.h"
 #include "core/Action.h"
 #include "platform/Log.h"
 
@@ -75,7 +76,7 @@ BlockSprite* BlockSprite::createNumber(int index, int col, int row, bool canMove
 }
 
 BlockSprite* BlockSprite::createRandomNumber(int col, int row) {
-    int index = BoardRules_DrawSpawnIndex(CurGameSet.gameId, CurGameSet.zeroTiles, randNumberList);
+    int index = Mode_DrawSpawnIndex(CurGameSet.gameId, CurGameSet.zeroTiles, randNumberList);
     return createNumber(index, col, row, true);
 }
 

@@ -7,6 +7,7 @@
 #include "Board/BoardControls.h"
 #include "Board/BoardHooks.h"
 #include "Board/Rules/BoardRules.h"
+#include "Shell/ModeScenes.h"
 #include "Board/Rules/BoardSave.h"
 #include "FileRD/CFileRD.h"
 #include "Gold/GameItem.h"
@@ -458,7 +459,7 @@ BlockSprite* NZoltUI::placeTile(int c, int r, int index) {
 }
 
 BlockSprite* NZoltUI::placeSpawnTile(int c, int r) {
-    return placeTile(c, r, BoardRules_DrawSpawnIndex(CurGameSet.gameId, CurGameSet.zeroTiles, BlockSprite::randNumberList));
+    return placeTile(c, r, Mode_DrawSpawnIndex(CurGameSet.gameId, CurGameSet.zeroTiles, BlockSprite::randNumberList));
 }
 
 BlockSprite* NZoltUI::placeGrowingTile(int c, int r, float delay, float grow) {

@@ -5,6 +5,7 @@
 #include "Gold/MyUserHelper.h"
 #include "PubFunc/PUB_Function.h"
 #include "Shell/GameDefine.h"
+#include "Shell/ModeScenes.h"
 #include "platform/Log.h"
 
 std::string buildShareText(int score) {
@@ -64,21 +65,7 @@ void commentReward() {
     velmora::common::showToast(msg.c_str());
 }
 
-int calRewardGold(int score) {
-    int divisor;
-    switch (CurGameSet.gameId) {
-        case 1: divisor = 1000; break;
-        case 2: divisor = 500; break;
-        case 3: divisor = 2000; break;
-        case 4: divisor = 5000; break;
-        case 5: divisor = 1000; break;
-        case 6: divisor = 5000; break;
-        case 7: divisor = 8000; break;
-        case 8: divisor = 10000; break;
-        default: divisor = 1000; break;
-    }
-    return score / divisor;
-}
+int calRewardGold(int score) { return score / Mode_Get(CurGameSet.gameId).rewardDivisor; }
 
 void nativeShareAppTarget() { shareApp(-1); }
 

@@ -156,49 +156,23 @@ void StartSceneNZolt::startCallback(ze::Ref* sender, ze::ui::TouchEventType type
     if (type != ze::ui::TouchEventType::ENDED) return;
     ze::Node* node = dynamic_cast<ze::Node*>(sender);
     if (!node) return;
-    CUserDefaultConfig* cfg = CUserDefaultConfig::GetInstance();
-    int m = std::max({cfg->m_nClickOrderHechengYipian, cfg->m_nClickOrderShuziHeti, cfg->m_nClickOrderTianjiangShuzi,
-                      cfg->m_nClickOrderShangxiaZuoYou, cfg->m_nClickOrderTongbingXianglian,
-                      cfg->m_nClickOrderLianchengYixian});
-
     const std::string& name = node->getName();
-    const GAME_SET* mode = nullptr;
-    if (name == "btn_m44") mode = &GAME_SET_MODE_44;
-    else if (name == "btn_m44s") mode = &GAME_SET_MODE_44S;
-    else if (name == "btn_m55") mode = &GAME_SET_MODE_55;
-    else if (name == "btn_mtetris") mode = &GAME_SET_MODE_TETRIS;
-    else if (name == "btn_mmerge") mode = &GAME_SET_MODE_MERGE;
-    else if (name == "btn_mline") mode = &GAME_SET_MODE_LINE;
-    else if (name == "btn_mlineup") mode = &GAME_SET_MODE_LINEUP;
-    else if (name == "btn_mpop") mode = &GAME_SET_MODE_POP;
-    else if (name == "btn_mclassic") {
+    if (name == "btn_mclassic") {
         showOrHiddenModeClassic();
         return;
     }
+    const MODE_ENTRY* mode = Mode_FindByButton(name.c_str());
     if (!mode) return;
 
-    CurGameSet = *mode;
-    ze::Scene* scene = createModeScene(CurGameSet.gameId);
+    CurGameSet = *mode->set;
+    ze::Scene* scene = mode->createScene();
     if (!scene) return;
-    switch (CurGameSet.gameId) {
-        case 4:
-            if (cfg->m_nClickOrderTianjiangShuzi == 0) cfg->SetClickOrderTianjiangShuzi(m + 1);
-            break;
-        case 5:
-            if (cfg->m_nClickOrderShuziHeti == 0) cfg->SetClickOrderShuziHeti(m + 1);
-            break;
-        case 6:
-            if (cfg->m_nClickOrderTongbingXianglian == 0) cfg->SetClickOrderTongbingXianglian(m + 1);
-            break;
-        case 7:
-            if (cfg->m_nClickOrderLianchengYixian == 0) cfg->SetClickOrderLianchengYixian(m + 1);
-            break;
-        case 8:
-            if (cfg->m_nClickOrderHechengYipian == 0) cfg->SetClickOrderHechengYipian(m + 1);
-            break;
-        default:
-            if (cfg->m_nClickOrderShangxiaZuoYou == 0) cfg->SetClickOrderShangxiaZuoYou(m + 1);
-            break;
+    // The first visit of a kind of mode takes the next click-order number.
+    CUserDefaultConfig* cfg = CUserDefaultConfig::GetInstance();
+    if (cfg->*(mode->clickOrder) == 0) {
+        int m = 0;
+        for (const MODE_ENTRY& e : Mode_All()) m = std::max(m, cfg->*(e.clickOrder));
+        (cfg->*(mode->setClickOrder))(m + 1);
     }
     ze::Director::getInstance()->replaceScene(scene, 1.0f);
     velmora::common::onEvent(CurGameSet.gameKey);

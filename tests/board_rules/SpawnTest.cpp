@@ -1,4 +1,5 @@
-// The spawn draws of every mode measured over many draws, and the line-up draw pile.
+// The spawn draws of every mode (through the mode table) measured over many draws, and the
+// line-up draw pile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "Board/Rules/BoardRules.h"
 #include "PubFunc/PUB_Function.h"
+#include "Shell/ModeScenes.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ TEST_P(Spawn, Distribution) {
     const int draws = 200000;
     std::map<int, int> seen;
     std::vector<int> pile;
-    for (int i = 0; i < draws; ++i) seen[BoardRules_DrawSpawnIndex(k.gameId, k.zeroTiles, pile)]++;
+    for (int i = 0; i < draws; ++i) seen[Mode_DrawSpawnIndex(k.gameId, k.zeroTiles, pile)]++;
     for (const auto& s : seen) EXPECT_TRUE(k.share.count(s.first)) << "unexpected index " << s.first;
     for (const auto& e : k.share)
         EXPECT_NEAR(seen[e.first] / double(draws), e.second, 0.006) << "index " << e.first;
@@ -48,7 +50,7 @@ TEST(LineUpPile, EveryTenDrawsHoldThreeFourThree) {
     for (int p = 0; p < 2000; ++p) {
         std::map<int, int> seen;
         for (int i = 0; i < 10; ++i) {
-            seen[BoardRules_DrawSpawnIndex(7, 0, pile)]++;
+            seen[Mode_DrawSpawnIndex(7, 0, pile)]++;
             ASSERT_EQ(int(pile.size()), 9 - i);
         }
         ASSERT_EQ(seen, (std::map<int, int>{{1, 3}, {2, 4}, {3, 3}})) << "pile " << p;

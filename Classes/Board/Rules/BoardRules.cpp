@@ -175,22 +175,22 @@ int BoardRules_DrawFromPile(std::vector<int>& pile) {
     return v;
 }
 
-int BoardRules_DrawSpawnIndex(int gameId, int zeroTiles, std::vector<int>& lineUpPile) {
-    switch (gameId) {
-        case 4:  // drop: 2 .. 64 equally likely
+int BoardRules_DrawSpawn(SPAWN_RULE rule, int zeroTiles, std::vector<int>& lineUpPile) {
+    switch (rule) {
+        case SPAWN_DROP:  // 2 .. 64 equally likely
             return int(PUB_GetRandWithRange(1, 6));
-        case 5: {  // merge
+        case SPAWN_MERGE: {
             const unsigned r = PUB_GetRandWithRange(1, 20);
             if (r <= 16) return 1;
             if (r <= 18) return 2;
             return r == 19 ? 3 : 4;
         }
-        case 6:
-        case 8:  // line, pop
+        case SPAWN_ONE_TO_THREE:
             return int(PUB_GetRandWithRange(1, 3));
-        case 7:  // line-up
+        case SPAWN_PILE:
             return BoardRules_DrawFromPile(lineUpPile);
-        default: {  // the classic boards
+        case SPAWN_CLASSIC:
+        default: {
             const unsigned r = PUB_GetRandWithRange(0, 9);
             if (r >= 8) return 2;
             if (r >= 1) return 1;

@@ -4,6 +4,7 @@
 #include "BaseHelper/BaseHelper.h"
 #include "PubFunc/PUB_Function.h"
 #include "Shell/GameDefine.h"
+#include "Shell/ModeScenes.h"
 #include "core/Director.h"
 #include "core/DrawNode.h"
 #include "platform/FileUtils.h"
@@ -126,19 +127,9 @@ void CGuideUI::touchEventLayout(ze::Ref* sender, ze::ui::TouchEventType type) {
 }
 
 std::string getGuideFolder() {
-    const char* base;
-    switch (CurGameSet.gameId) {
-        case 1:
-        case 2:
-        case 3: base = "/guide_classic"; break;
-        case 4: base = "/guide_tetris"; break;
-        case 5: base = "/guide_merge"; break;
-        case 6: base = "/guide_line"; break;
-        case 7: base = "/guide_lineup"; break;
-        case 8: base = "/guide_pop"; break;
-        default: return "";
-    }
-    return std::string(RES_ROOT) + base + (velmora::common::getSystemLanguage() == 1 ? "_zh/" : "_en/");
+    const MODE_ENTRY* mode = Mode_Find(CurGameSet.gameId);
+    if (!mode) return "";
+    return std::string(RES_ROOT) + mode->guideFolder + (velmora::common::getSystemLanguage() == 1 ? "_zh/" : "_en/");
 }
 
 CGuideUI* showGuidUI(ze::Node* parent, const GuideFinishCallback& callback) {
