@@ -262,7 +262,7 @@ TEST(E2eRank, GameOverShareLeaderboardAndRenameWithAServer) {
     else std::fprintf(stderr, "kept %s\n", dir.c_str());
 }
 
-TEST(E2eRank, WithoutAServerTheGameGoesOnAndTheLeaderboardKeepsLoading) {
+TEST(E2eRank, WithoutAServerTheGameGoesOnAndTheLeaderboardSaysSo) {
     std::string dir = MakeTempDir();
     // An address of its own with nothing listening on the ranking port: the port is held there
     // (bound, never listening) so that no other run's server can start on it during the test.
@@ -293,12 +293,17 @@ TEST(E2eRank, WithoutAServerTheGameGoesOnAndTheLeaderboardKeepsLoading) {
     z.send("wait 1.5");
     ASSERT_TRUE(z.tap("btn_ranking"));
     z.send("wait 1.5");
-    z.waitFor([]() { return false; }, 1500);
-    EXPECT_EQ(z.text("lab_loading"), "Loading...");
+    const std::string message = "Network unavailable, tap a tab to retry";
+    // Within 6 s of the request the loading text gives way to the message.
+    z.send("wait 5");
+    EXPECT_TRUE(z.waitFor([&]() { return z.text("lab_rankMessage") == message; }));
+    EXPECT_FALSE(z.found("lab_loading"));
     EXPECT_TRUE(ListRows(z).empty());
-    // Tabs stay locked; back always works and the board is there again.
+    // The tabs ask again; back always works and the board is there again.
     ASSERT_TRUE(z.tap("btn_totalRank"));
     EXPECT_EQ(z.text("lab_loading"), "Loading...");
+    z.send("wait 6");
+    EXPECT_TRUE(z.waitFor([&]() { return z.text("lab_rankMessage") == message; }));
     ASSERT_TRUE(z.tap("btn_back"));
     z.send("wait 0.5");
     EXPECT_FALSE(z.found("RankPanel"));
