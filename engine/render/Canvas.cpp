@@ -110,7 +110,7 @@ public:
     }
 
 private:
-    static const int kMaxBands = 4;
+    static constexpr int kMaxBands = 4;
     BandWorkers() {
         unsigned cores = std::thread::hardware_concurrency();
         m_maxBands = (int)std::max(1u, std::min<unsigned>(cores ? cores : 1, kMaxBands));

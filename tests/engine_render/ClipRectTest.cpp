@@ -102,7 +102,7 @@ TEST(CanvasClipRect, ClippedRedrawEqualsFullRedrawInsideAndKeepsTheRest) {
             EXPECT_EQ(wrong, 0) << k.name << " in box " << b.x0 << "," << b.y0 << " - " << b.x1 << "," << b.y1;
         }
     }
-    tex->release();
+    AutoreleasePool::drain();
 }
 
 TEST(CanvasClipRect, WorldRectanglesBecomeWholePixelsInsideTheFrame) {
@@ -166,5 +166,5 @@ TEST(CanvasClipRect, BandsDrawnAtOnceGiveTheFrameOfOneDraw) {
         EXPECT_TRUE(std::equal(whole.pixels(), whole.pixels() + 360 * 640 * 4, banded.pixels())) << bands << " bands";
     }
     Canvas::setMaxBands(4);
-    tex->release();
+    AutoreleasePool::drain();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RenderTestUtil.h"
+#include "core/Ref.h"
 #include "render/PixelRows.h"
 
 using namespace ze;
@@ -73,5 +74,5 @@ TEST(PixelRows, SimdAndPortableLoopsDrawTheSameFrames) {
                     }
                 }
     EXPECT_EQ(differ, 0) << "of " << cases;
-    for (Texture* t : tex) t->release();
+    AutoreleasePool::drain();
 }
