@@ -338,35 +338,24 @@ redisReply* CRedisLink::Command(const std::vector<std::string>& argv)
 
 redisReply* CRedisLink::Script(int which, const std::vector<std::string>& args)
 {
-    std::string sha;
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        sha = m_sha[which];
-    }
     std::string err;
     redisContext* c = Acquire(&err);
     if (!c) {
         fprintf(stderr, "zolt-server: redis connect failed: %s\n", err.c_str());
         return nullptr;
     }
-    std::vector<std::string> argv = {"EVALSHA", sha, "0"};
-    argv.insert(argv.end(), args.begin(), args.end());
     redisReply* r = nullptr;
-    if (!sha.empty())
-        r = SendArgv(c, argv);
-    // A Redis that restarted or failed over has forgotten the script: send it whole once.
-    if (sha.empty() || (r && r->type == REDIS_REPLY_ERROR && strncmp(r->str, "NOSCRIPT", 8) == 0)) {
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> argv = {"EVALSHA", Sha(which), "0"};
+        argv.insert(argv.end(), args.begin(), args.end());
         if (r)
             freeReplyObject(r);
-        r = nullptr;
-        Reply loaded(SendArgv(c, {"SCRIPT", "LOAD", ScriptSource(which)}));
-        if (loaded && loaded->type == REDIS_REPLY_STRING) {
-            argv[1] = std::string(loaded->str, loaded->len);
-            std::lock_guard<std::mutex> g(m_lock);
-            m_sha[which] = argv[1];
-        }
-        if (loaded)
-            r = SendArgv(c, argv);
+        r = SendArgv(c, argv);
+        // A Redis that restarted or failed over has forgotten the script: load it once more.
+        if (!r || r->type != REDIS_REPLY_ERROR || strncmp(r->str, "NOSCRIPT", 8) != 0)
+            break;
+        std::lock_guard<std::mutex> g(m_lock);
+        m_sha[which].clear();
     }
     if (!r)
         fprintf(stderr, "zolt-server: redis script failed: %s\n", c->errstr);
@@ -379,11 +368,9 @@ redisReply* CRedisLink::Script(int which, const std::vector<std::string>& args)
     return r;
 }
 
-bool CRedisLink::Pipeline(const std::vector<std::vector<std::string>>& commands, std::string* error)
+bool CRedisLink::Exchange(redisContext* c, const std::vector<std::vector<std::string>>& commands,
+                          std::vector<redisReply*>* replies)
 {
-    redisContext* c = Acquire(error);
-    if (!c)
-        return false;
     for (const std::vector<std::string>& argv : commands) {
         std::vector<const char*> p;
         std::vector<size_t> n;
@@ -393,22 +380,84 @@ bool CRedisLink::Pipeline(const std::vector<std::vector<std::string>>& commands,
         }
         redisAppendCommandArgv(c, static_cast<int>(argv.size()), p.data(), n.data());
     }
-    bool ok = true;
+    replies->assign(commands.size(), nullptr);
     for (size_t i = 0; i < commands.size(); ++i) {
         void* raw = nullptr;
-        if (redisGetReply(c, &raw) != REDIS_OK) {
-            *error = c->errstr;
-            Release(c, true);
+        if (redisGetReply(c, &raw) != REDIS_OK)
             return false;
-        }
-        Reply r(static_cast<redisReply*>(raw));
-        if (ok && r->type == REDIS_REPLY_ERROR) {
+        (*replies)[i] = static_cast<redisReply*>(raw);
+    }
+    return true;
+}
+
+bool CRedisLink::Pipeline(const std::vector<std::vector<std::string>>& commands, std::string* error)
+{
+    redisContext* c = Acquire(error);
+    if (!c)
+        return false;
+    std::vector<redisReply*> replies;
+    bool sent = Exchange(c, commands, &replies);
+    if (!sent)
+        *error = c->errstr;
+    bool ok = sent;
+    for (redisReply* raw : replies) {
+        Reply r(raw);
+        if (ok && r && r->type == REDIS_REPLY_ERROR) {
             *error = std::string(r->str, r->len);
             ok = false;
         }
     }
-    Release(c, false);
+    Release(c, !sent);
     return ok;
+}
+
+std::string CRedisLink::Sha(int which)
+{
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (!m_sha[which].empty())
+            return m_sha[which];
+    }
+    Reply loaded(Command({"SCRIPT", "LOAD", ScriptSource(which)}));
+    if (!loaded || loaded->type != REDIS_REPLY_STRING)
+        return "";
+    std::lock_guard<std::mutex> g(m_lock);
+    m_sha[which] = std::string(loaded->str, loaded->len);
+    return m_sha[which];
+}
+
+void CRedisLink::Scripts(const std::vector<std::pair<int, std::vector<std::string>>>& calls,
+                         std::vector<redisReply*>* replies)
+{
+    replies->assign(calls.size(), nullptr);
+    std::vector<std::vector<std::string>> commands;
+    for (const auto& call : calls) {
+        std::vector<std::string> argv = {"EVALSHA", Sha(call.first), "0"};
+        argv.insert(argv.end(), call.second.begin(), call.second.end());
+        commands.push_back(std::move(argv));
+    }
+    std::string err;
+    redisContext* c = Acquire(&err);
+    if (!c) {
+        fprintf(stderr, "zolt-server: redis connect failed: %s\n", err.c_str());
+        return;
+    }
+    bool sent = Exchange(c, commands, replies);
+    if (!sent)
+        fprintf(stderr, "zolt-server: redis writes failed: %s\n", c->errstr);
+    Release(c, !sent);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        redisReply*& r = (*replies)[i];
+        if (!r || r->type != REDIS_REPLY_ERROR)
+            continue;
+        bool forgotten = strncmp(r->str, "NOSCRIPT", 8) == 0;
+        if (!forgotten)
+            fprintf(stderr, "zolt-server: redis script failed: %.*s\n", static_cast<int>(r->len), r->str);
+        freeReplyObject(r);
+        // A Redis that restarted or failed over has forgotten the script: this one call again,
+        // which loads it anew.
+        r = forgotten ? Script(calls[i].first, calls[i].second) : nullptr;
+    }
 }
 
 namespace {
@@ -417,11 +466,56 @@ const size_t kOwnerSlots = 1 << 16;
 
 }  // namespace
 
-CRedisRankBackend::CRedisRankBackend(const SRedisAddress& addr) : m_link(addr), m_owners(kOwnerSlots, OwnerSlot{0, 0, 0})
+CRedisRankBackend::CRedisRankBackend(const SRedisAddress& addr)
+    : m_link(addr), m_owners(kOwnerSlots, OwnerSlot{0, 0, 0}), m_stop(false)
 {
     std::random_device rd;
     for (uint64_t& k : m_key)
         k = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+    m_writer = std::thread([this] { WriterLoop(); });
+}
+
+CRedisRankBackend::~CRedisRankBackend()
+{
+    {
+        std::lock_guard<std::mutex> g(m_writeLock);
+        m_stop = true;
+    }
+    m_writeCv.notify_one();
+    m_writer.join();
+}
+
+void CRedisRankBackend::Submit(WriteJob&& job)
+{
+    {
+        std::lock_guard<std::mutex> g(m_writeLock);
+        m_writes.push_back(std::move(job));
+    }
+    m_writeCv.notify_one();
+}
+
+void CRedisRankBackend::WriterLoop()
+{
+    std::vector<WriteJob> jobs;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> g(m_writeLock);
+            m_writeCv.wait(g, [&] { return m_stop || !m_writes.empty(); });
+            if (m_writes.empty())
+                return;  // stopping, and nothing left to answer
+            jobs.swap(m_writes);
+        }
+        std::vector<std::pair<int, std::vector<std::string>>> calls;
+        for (WriteJob& j : jobs)
+            calls.emplace_back(j.script, std::move(j.args));
+        std::vector<redisReply*> replies;
+        m_link.Scripts(calls, &replies);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            Reply r(replies[i]);
+            jobs[i].done(r.get());
+        }
+        jobs.clear();
+    }
 }
 
 bool CRedisRankBackend::KnownOwner(int32_t gameId, const std::string& devId, int32_t flag)
@@ -443,31 +537,41 @@ bool CRedisRankBackend::Load(std::string* error) { return m_link.Check(error); }
 
 void CRedisRankBackend::CreateUser(int32_t gameId, const std::string& devId, CreateDone done)
 {
+    CreateAttempt(gameId, devId, std::move(done), 0);
+}
+
+void CRedisRankBackend::CreateAttempt(int32_t gameId, const std::string& devId, CreateDone done, int attempt)
+{
     // Random rather than sequential, so a flag tells nothing about how many players exist.
     thread_local std::mt19937_64 rng(std::random_device{}());
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        int32_t flag;
-        do
-            flag = static_cast<int32_t>(rng() & 0x7FFFFFFF);
-        while (flag == 0);
-        Reply r(m_link.Script(CRedisLink::SCRIPT_CREATE, {Num(gameId), devId, Num(flag)}));
-        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 2 || r->element[0]->type != REDIS_REPLY_INTEGER)
-            break;
-        if (r->element[0]->integer != 0) {
-            RememberOwner(gameId, devId, static_cast<int32_t>(r->element[0]->integer));
-            done(SRV_CODE_OK, static_cast<int32_t>(r->element[0]->integer));
-            return;
-        }
-    }
-    done(SRV_CODE_STORE_FAILED, 0);
+    int32_t flag;
+    do
+        flag = static_cast<int32_t>(rng() & 0x7FFFFFFF);
+    while (flag == 0);
+    Submit(WriteJob{CRedisLink::SCRIPT_CREATE, {Num(gameId), devId, Num(flag)},
+                    [this, gameId, devId, done, attempt](redisReply* r) {
+                        if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 2 ||
+                            r->element[0]->type != REDIS_REPLY_INTEGER)
+                            return done(SRV_CODE_STORE_FAILED, 0);
+                        int32_t got = static_cast<int32_t>(r->element[0]->integer);
+                        if (got != 0) {
+                            RememberOwner(gameId, devId, got);
+                            return done(SRV_CODE_OK, got);
+                        }
+                        // The fresh flag belongs to someone else already: draw another.
+                        if (attempt + 1 < 16)
+                            return CreateAttempt(gameId, devId, done, attempt + 1);
+                        done(SRV_CODE_STORE_FAILED, 0);
+                    }});
 }
 
 void CRedisRankBackend::Rename(int32_t flag, const std::string& name, RenameDone done)
 {
-    Reply r(m_link.Script(CRedisLink::SCRIPT_RENAME, {Num(flag), name}));
-    if (!r || r->type != REDIS_REPLY_INTEGER)
-        return done(SRV_CODE_STORE_FAILED);
-    done(r->integer == 0 ? SRV_CODE_OK : SRV_CODE_FOREIGN_FLAG);
+    Submit(WriteJob{CRedisLink::SCRIPT_RENAME, {Num(flag), name}, [done](redisReply* r) {
+                        if (!r || r->type != REDIS_REPLY_INTEGER)
+                            return done(SRV_CODE_STORE_FAILED);
+                        done(r->integer == 0 ? SRV_CODE_OK : SRV_CODE_FOREIGN_FLAG);
+                    }});
 }
 
 void CRedisRankBackend::Post(int32_t gameId, int32_t flag, const std::vector<SPostItem>& items, PostDone done)
@@ -478,13 +582,15 @@ void CRedisRankBackend::Post(int32_t gameId, int32_t flag, const std::vector<SPo
         args.push_back(std::string(1, it.order));
         args.push_back(Num(it.value));
     }
-    Reply r(m_link.Script(CRedisLink::SCRIPT_POST, args));
-    std::vector<unsigned char> codes(items.size(), static_cast<unsigned char>(SRV_CODE_STORE_FAILED));
-    if (r && r->type == REDIS_REPLY_ARRAY && r->elements == items.size())
-        for (size_t i = 0; i < items.size(); ++i)
-            if (r->element[i]->type == REDIS_REPLY_INTEGER)
-                codes[i] = static_cast<unsigned char>(r->element[i]->integer);
-    done(codes);
+    size_t n = items.size();
+    Submit(WriteJob{CRedisLink::SCRIPT_POST, std::move(args), [done, n](redisReply* r) {
+                        std::vector<unsigned char> codes(n, static_cast<unsigned char>(SRV_CODE_STORE_FAILED));
+                        if (r && r->type == REDIS_REPLY_ARRAY && r->elements == n)
+                            for (size_t i = 0; i < n; ++i)
+                                if (r->element[i]->type == REDIS_REPLY_INTEGER)
+                                    codes[i] = static_cast<unsigned char>(r->element[i]->integer);
+                        done(codes);
+                    }});
 }
 
 int64_t CRedisRankBackend::FindFlag(int32_t gameId, const std::string& devId)

@@ -6,8 +6,11 @@
 
 #include <stdint.h>
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -40,12 +43,21 @@ public:
     redisReply* Command(const std::vector<std::string>& argv);
     // Sends many commands down one connection and reads every reply; false on any error.
     bool Pipeline(const std::vector<std::vector<std::string>>& commands, std::string* error);
+    // Runs many scripts down one connection, so that Redis takes them in one go (and, with
+    // appendfsync always, syncs them together). One reply each, null for a failure; the
+    // caller frees them.
+    void Scripts(const std::vector<std::pair<int, std::vector<std::string>>>& calls, std::vector<redisReply*>* replies);
 
     enum { SCRIPT_CREATE, SCRIPT_RENAME, SCRIPT_POST, SCRIPT_TOP, SCRIPT_NEAR, SCRIPT_COUNTS, SCRIPT_TAKE, SCRIPT_COUNT };
 
 private:
     redisContext* Acquire(std::string* error);
     void Release(redisContext* c, bool broken);
+    // Sends every command, then reads every reply (null past a broken connection); false
+    // when the connection broke.
+    bool Exchange(redisContext* c, const std::vector<std::vector<std::string>>& commands,
+                  std::vector<redisReply*>* replies);
+    std::string Sha(int which);
 
     SRedisAddress m_addr;
     std::mutex m_lock;
@@ -55,7 +67,10 @@ private:
 
 class CRedisRankBackend : public IRankBackend {
 public:
+    // Starts the writer thread.
     explicit CRedisRankBackend(const SRedisAddress& addr);
+    // Answers every write still queued, then stops the writer.
+    ~CRedisRankBackend() override;
 
     bool Load(std::string* error) override;
     void CreateUser(int32_t gameId, const std::string& devId, CreateDone done) override;
@@ -74,6 +89,16 @@ public:
     CRedisLink& Link() { return m_link; }
 
 private:
+    // Writes go to one writer thread, which sends every write waiting at that moment down one
+    // connection and answers each from its reply: the event loops never wait for Redis's disk.
+    struct WriteJob {
+        int script;
+        std::vector<std::string> args;
+        std::function<void(redisReply*)> done;  // null reply on a failure
+    };
+    void Submit(WriteJob&& job);
+    void WriterLoop();
+    void CreateAttempt(int32_t gameId, const std::string& devId, CreateDone done, int attempt);
     int64_t Integer(const std::vector<std::string>& argv);
     // Owners already seen: a flag's game and device never change once made, so a flag shown
     // to belong to a device once needs no round trip to Redis again. A small fixed table of
@@ -90,6 +115,11 @@ private:
     uint64_t m_key[2];
     std::mutex m_ownerLock;
     std::vector<OwnerSlot> m_owners;
+    std::mutex m_writeLock;
+    std::condition_variable m_writeCv;
+    std::vector<WriteJob> m_writes;
+    bool m_stop;
+    std::thread m_writer;
 };
 
 // Rate-limit buckets in the same Redis, so that every server counts against one budget.

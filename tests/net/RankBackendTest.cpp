@@ -2,6 +2,7 @@
 // file and against a real redis-server of the test's own (skipped only when redis-server is
 // not installed).
 #include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
 
 #include <future>
 #include <memory>
@@ -57,6 +58,17 @@ public:
             m_backend.reset(new CRedisRankBackend(a));
         }
         return m_backend->Load(&err) ? m_backend.get() : nullptr;
+    }
+    // A plain command to the test's Redis (false for the SQLite kind).
+    bool RedisCommand(const std::vector<std::string>& argv)
+    {
+        CRedisRankBackend* r = dynamic_cast<CRedisRankBackend*>(m_backend.get());
+        if (!r)
+            return false;
+        redisReply* reply = r->Link().Command(argv);
+        if (reply)
+            freeReplyObject(reply);
+        return reply != nullptr;
     }
 
 private:
@@ -264,6 +276,21 @@ TEST_P(RankBackendTest, NamesAndValuesSurviveAReopen)
     ASSERT_TRUE(b->Top(9, "k", 0, 5, &rows));
     ASSERT_EQ(3u, rows.size());
     EXPECT_EQ(d, rows[2].flag);
+}
+
+TEST_P(RankBackendTest, ARedisThatForgotItsScriptsLoadsThemAgain)
+{
+    if (GetParam() != "redis")
+        GTEST_SKIP() << "a Redis matter";
+    int32_t p = Create("forgotten");
+    ASSERT_EQ(0, Post1(p, "f", 10));
+    // As after a restart or a failover to a replica that never saw them.
+    ASSERT_TRUE(m_stores->RedisCommand({"SCRIPT", "FLUSH"}));
+    EXPECT_EQ(0, Post1(p, "f", 20));  // a write, through the writer's pipeline
+    ASSERT_TRUE(m_stores->RedisCommand({"SCRIPT", "FLUSH"}));
+    std::vector<SRankRow> rows;
+    ASSERT_TRUE(b->Top(9, "f", 0, 5, &rows));  // a query
+    EXPECT_EQ((Texts{"20/1"}), Shown(rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RankBackendTest, ::testing::Values("sqlite", "redis"),
