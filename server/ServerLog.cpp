@@ -51,14 +51,14 @@ void ReopenIfWanted()
         std::lock_guard<std::mutex> g(s_fileLock);
         if (s_path.empty())
             return;
+        // The new file takes the old one's descriptor number in one step, so a line being
+        // written on another thread goes to the old file or the new one, never to a closed or
+        // reused descriptor.
         int fd = OpenLogFile(s_path);
-        if (fd < 0) {
+        if (fd < 0 || dup3(fd, s_fd.load(), O_CLOEXEC) < 0)
             failure = "cannot reopen the log file " + s_path + ": " + strerror(errno) + "; writing on to the old one";
-        } else {
-            int old = s_fd.exchange(fd);
-            if (old > 2)
-                close(old);
-        }
+        if (fd >= 0)
+            close(fd);
     }
     if (!failure.empty())
         WriteLine("zolt-server: " + SL_Escape(failure.data(), failure.size()) + "\n");

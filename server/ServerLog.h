@@ -18,6 +18,7 @@ bool SL_ParseLevel(const char* text, ELogLevel* out);
 void SL_SetLevel(ELogLevel level);
 bool SL_Enabled(ELogLevel level);
 // Sends the log to a file (appended, created when missing); an empty path means standard error.
+// Called at start, before other threads log.
 bool SL_OpenFile(const std::string& path, std::string* error);
 // Async-signal-safe: the file is reopened before the next line is written.
 void SL_RequestReopen();

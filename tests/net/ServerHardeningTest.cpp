@@ -461,7 +461,7 @@ TEST(HardenedServer, HangUpRereadsTheBoardsFileAndReopensTheLog)
     Bytes first;
     for (int i = 0; i < 100 && (first = Post(port, 9, "hup", f, {{"b", 1, '1'}})) != Bytes{0}; ++i)
         zt::sleepMs(20);
-    EXPECT_EQ(Bytes{0}, first);
+    EXPECT_EQ(Bytes{0}, first) << zt::readFile(s.log()) << zt::readFile(logFile);
     EXPECT_EQ(Bytes{SRV_CODE_UNKNOWN_BOARD}, Post(port, 9, "hup", f, {{"a", 1, '1'}}));
     std::string fresh = zt::waitForText(logFile, {"request cmd=3 code=12"}, 5000);
     EXPECT_NE(std::string::npos, fresh.find("boards file reloaded")) << fresh;
@@ -470,9 +470,14 @@ TEST(HardenedServer, HangUpRereadsTheBoardsFileAndReopensTheLog)
     // A file that no longer parses keeps the boards in force.
     zt::writeFile(boards, "{\"games\": [");
     s.process().signal(SIGHUP);
-    zt::sleepMs(100);
-    EXPECT_EQ(Bytes{SRV_CODE_NOT_BETTER}, Post(port, 9, "hup", f, {{"b", 1, '1'}}));
-    EXPECT_NE(std::string::npos, zt::waitForText(logFile, {"not reloaded"}, 5000).find("not reloaded"));
+    bool noted = false;
+    for (int i = 0; i < 100 && !noted; ++i) {
+        EXPECT_EQ(Bytes{SRV_CODE_NOT_BETTER}, Post(port, 9, "hup", f, {{"b", 1, '1'}}));
+        noted = zt::readFile(logFile).find("not reloaded") != std::string::npos;
+        if (!noted)
+            zt::sleepMs(20);
+    }
+    EXPECT_TRUE(noted) << zt::readFile(logFile);
     zt::removeTree(dir);
 }
 
