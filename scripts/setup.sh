@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   cmake g++ make pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  rapidjson-dev libsqlite3-dev libcurl4-openssl-dev libfontconfig-dev zlib1g-dev
+  rapidjson-dev libsqlite3-dev libcurl4-openssl-dev libfontconfig-dev zlib1g-dev libpng-dev
   fonts-dejavu-core fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev
   xdg-utils xvfb xauth xdotool

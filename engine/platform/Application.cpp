@@ -19,6 +19,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/Texture.h"
 #include "render/Canvas.h"
 #include "render/KeptFrame.h"
 #include "ui/TextInput.h"
@@ -32,6 +33,9 @@ const double kFrame = 1.0 / 60;
 // A longer real frame (a stall, a dragged window) is played as this much game time.
 const double kMaxFrame = 0.1;
 const int kDesignW = 720, kDesignH = 1280;
+// Decoded pictures no screen shows may take this much; the rest are decoded again when needed
+// (one full-screen picture fits: the boards' background, the first thing a player opens).
+const size_t kUnusedPictureBudget = 4u << 20;
 }  // namespace
 
 Engine* Engine::getInstance() {
@@ -46,9 +50,11 @@ bool Engine::setup(const EngineConfig& cfg) {
     m_shutDown = false;
     m_quit = false;
     m_presented = 0;
+    // ZOLT_FRAME_CHECK=N: every Nth kept frame (and every screenshot) is compared with a whole redraw.
     const char* check = std::getenv("ZOLT_FRAME_CHECK");
-    m_frameCheck = check && std::string(check) == "1";
-    m_frameCheckFailures = 0;
+    m_frameCheckEvery = check ? std::atoi(check) : 0;
+    m_frameCheck = m_frameCheckEvery > 0;
+    m_frameChecks = m_frameCheckFailures = m_frameCheckCount = 0;
 
     FileUtils* fu = FileUtils::getInstance();
     fu->setResourceRoot(cfg.resourceRoot);
@@ -69,6 +75,8 @@ bool Engine::setup(const EngineConfig& cfg) {
     } else {
         AudioEngine::setInstance(createMixerAudio());
     }
+
+    TextureCache::getInstance()->setMemoryBudget(kUnusedPictureBudget);
 
     Director* d = Director::getInstance();
     d->setDesignResolutionSize((float)kDesignW, (float)kDesignH, ResolutionPolicy::EXACT_FIT);
@@ -147,7 +155,7 @@ void Engine::stepFrame(double dt) {
     Director::getInstance()->mainLoop(dt);
     // Checked headless runs keep their frame up to date as a window would, so that every frame's
     // damage is redrawn and compared.
-    if (m_frameCheck && m_frame && m_backend && m_backend->isHeadless()) updateFrame();
+    if (m_frameCheck && m_frame && m_backend && m_backend->isHeadless()) updateFrame(false);
 }
 
 void Engine::enterBackground() {
@@ -172,6 +180,8 @@ void Engine::shutdown() {
     Settings::getInstance()->flush();
     if (AudioEngine* audio = AudioEngine::getInstance()) audio->end();
     if (TextInput* field = TextInput::getAttached()) field->detachWithIME();
+    if (m_frameCheck)
+        log("frame: %lu kept frames compared with a whole redraw, %lu differed", m_frameChecks, m_frameCheckFailures);
     // The kept frame holds the pictures it was drawn from.
     m_frame.reset();
     m_checkCanvas.reset();
@@ -191,12 +201,15 @@ public:
 };
 }  // namespace
 
-const Canvas& Engine::updateFrame() {
+const Canvas& Engine::updateFrame() { return updateFrame(true); }
+
+const Canvas& Engine::updateFrame(bool compare) {
     Size design = Director::getInstance()->getWinSize();
     int w = (int)design.width, h = (int)design.height;
     if (!m_frame || m_frame->width() != w || m_frame->height() != h) m_frame.reset(new KeptFrame(w, h));
     m_frame->update();
-    if (m_frameCheck) {
+    if (m_frameCheck && (compare || ++m_frameCheckCount % (unsigned long)m_frameCheckEvery == 0)) {
+        ++m_frameChecks;
         if (!m_checkCanvas || m_checkCanvas->width() != w || m_checkCanvas->height() != h)
             m_checkCanvas.reset(new Canvas(w, h));
         size_t diff = m_frame->countDifferences(*m_checkCanvas);
@@ -256,6 +269,8 @@ int Engine::runLoop(Application& app, Backend& backend, LoopClock& clock) {
                 updateFrame();
                 backend.present(m_frame->canvas());
                 ++m_presented;
+                // The start-up benchmark times the start to this line.
+                log("engine: first frame presented");
             } else if (m_frame->update()) {
                 backend.present(m_frame->canvas(), m_frame->damaged());
                 ++m_presented;
@@ -300,6 +315,7 @@ int Engine::runHeadless(Application& app, const std::string& scriptPath) {
     const Canvas& first = updateFrame();
     if (m_backend) m_backend->present(first);
     ++m_presented;
+    log("engine: first frame presented");
 
     int code = 0;
     if (scriptPath.empty()) {

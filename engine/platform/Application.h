@@ -87,9 +87,13 @@ public:
     const Canvas& updateFrame();
     // The kept frame (null before the loop has drawn one).
     KeptFrame* getFrame() const { return m_frame.get(); }
-    // With the check on (environment variable ZOLT_FRAME_CHECK=1), every updateFrame() also draws
-    // the scene whole and compares; a difference is logged and counted.
-    void setFrameCheck(bool on) { m_frameCheck = on; }
+    // With the check on (environment variable ZOLT_FRAME_CHECK=N), screenshots and every Nth
+    // frame of a headless run also draw the scene whole and compare; a difference is logged and
+    // counted, and the totals are logged at shutdown.
+    void setFrameCheck(bool on) {
+        m_frameCheck = on;
+        if (m_frameCheckEvery <= 0) m_frameCheckEvery = 1;
+    }
     unsigned long getFrameCheckFailures() const { return m_frameCheckFailures; }
     // True once the window was closed or the driver read `quit`.
     bool isQuitRequested() const { return m_quit; }
@@ -97,6 +101,8 @@ public:
 private:
     Engine() = default;
     ~Engine();
+    // compare: check this frame whatever the Nth-frame rule says.
+    const Canvas& updateFrame(bool compare);
 
     Application* m_app = nullptr;
     Backend* m_backend = nullptr;
@@ -112,7 +118,8 @@ private:
     std::unique_ptr<KeptFrame> m_frame;
     std::unique_ptr<Canvas> m_checkCanvas;
     bool m_frameCheck = false;
-    unsigned long m_frameCheckFailures = 0;
+    int m_frameCheckEvery = 0;
+    unsigned long m_frameChecks = 0, m_frameCheckFailures = 0, m_frameCheckCount = 0;
 };
 
 }  // namespace ze

@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include <condition_variable>
 #include <cstring>
@@ -11,6 +15,7 @@
 #include <iterator>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "core/Director.h"
 #include "platform/FileUtils.h"
@@ -18,34 +23,53 @@
 
 namespace ze {
 
+bool premultiplyPixels(std::vector<uint8_t>& px) {
+    bool opaque = true;
+    uint8_t* p = px.data();
+    for (size_t i = 0, n = px.size() & ~size_t(3); i < n; i += 4) {
+        uint32_t a = p[i + 3];
+        if (a == 255) continue;
+        opaque = false;
+        p[i] = (uint8_t)((p[i] * a + 127) / 255);
+        p[i + 1] = (uint8_t)((p[i + 1] * a + 127) / 255);
+        p[i + 2] = (uint8_t)((p[i + 2] * a + 127) / 255);
+    }
+    return opaque;
+}
+
 Texture* Texture::createWithPixels(int w, int h, std::vector<uint8_t> rgba) {
     if (w <= 0 || h <= 0 || rgba.size() != (size_t)w * h * 4) return nullptr;
+    std::vector<uint8_t> premul = rgba;
+    bool opaque = premultiplyPixels(premul);
+    Texture* t = createPremultiplied(w, h, std::move(premul), opaque);
+    // Pictures made in memory (text, generated art) keep the texels they were given.
+    if (t) t->m_straight = std::move(rgba);
+    return t;
+}
+
+Texture* Texture::createPremultiplied(int w, int h, std::vector<uint8_t> premul, bool opaque) {
+    if (w <= 0 || h <= 0 || premul.size() != (size_t)w * h * 4) return nullptr;
     Texture* t = new (std::nothrow) Texture();
     if (!t) return nullptr;
     t->m_w = w;
     t->m_h = h;
-    t->m_rgba = std::move(rgba);
+    t->m_premul = std::move(premul);
+    t->m_opaque = opaque;
     t->autorelease();
     return t;
 }
 
-const uint8_t* Texture::premultiplied() const {
-    if (m_premul.size() != m_rgba.size()) {
-        m_premul.resize(m_rgba.size());
-        const uint8_t* s = m_rgba.data();
-        uint8_t* d = m_premul.data();
-        bool opaque = true;
-        for (size_t i = 0, n = m_rgba.size(); i < n; i += 4) {
-            uint32_t a = s[i + 3];
-            opaque = opaque && a == 255;
-            d[i] = (uint8_t)((s[i] * a + 127) / 255);
-            d[i + 1] = (uint8_t)((s[i + 1] * a + 127) / 255);
-            d[i + 2] = (uint8_t)((s[i + 2] * a + 127) / 255);
-            d[i + 3] = (uint8_t)a;
+const uint8_t* Texture::data() const {
+    if (m_straight.size() != m_premul.size()) {
+        m_straight = m_premul;
+        uint8_t* p = m_straight.data();
+        for (size_t i = 0, n = m_straight.size(); i < n; i += 4) {
+            uint32_t a = p[i + 3];
+            if (a == 255) continue;
+            for (int k = 0; k < 3; ++k) p[i + k] = a ? (uint8_t)std::min<uint32_t>(255, (p[i + k] * 255 + a / 2) / a) : 0;
         }
-        m_opaque = opaque;
     }
-    return m_premul.data();
+    return m_straight.data();
 }
 
 static void initImageOnce() {
@@ -68,8 +92,45 @@ static bool pngChunksFit(const std::vector<uint8_t>& b) {
     return false;
 }
 
+// PNG sizes from the header, before decoding (false for other kinds of file).
+static bool pngSize(const std::vector<uint8_t>& b, int& w, int& h) {
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 24 || std::memcmp(b.data(), sig, 8) != 0 || std::memcmp(&b[12], "IHDR", 4) != 0) return false;
+    auto be = [&b](size_t i) { return (uint32_t)b[i] << 24 | (uint32_t)b[i + 1] << 16 | (uint32_t)b[i + 2] << 8 | b[i + 3]; };
+    uint32_t uw = be(16), uh = be(20);
+    if (uw == 0 || uh == 0 || uw > 16384 || uh > 16384) return false;
+    w = (int)uw;
+    h = (int)uh;
+    return true;
+}
+
+// PNG through libpng's own reader, straight to RGBA: no shared state, so the loader thread and the
+// engine thread decode side by side.
+static bool decodePng(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint8_t>& rgba) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return false;
+    img.format = PNG_FORMAT_RGBA;
+    if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) {
+        png_image_free(&img);
+        return false;
+    }
+    rgba.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&img);
+        rgba.clear();
+        return false;
+    }
+    w = (int)img.width;
+    h = (int)img.height;
+    return true;
+}
+
 bool decodeImage(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint8_t>& rgba) {
     if (bytes.empty() || !pngChunksFit(bytes)) return false;
+    int pw, ph;
+    if (pngSize(bytes, pw, ph)) return decodePng(bytes, w, h, rgba);
     initImageOnce();
     // SDL keeps process-wide surface-format state behind locks of its own that are not safe to
     // rely on across our loader thread and the engine thread: decode one picture at a time.
@@ -94,7 +155,15 @@ bool decodeImage(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<
 }
 
 struct TextureCache::Impl {
-    std::unordered_map<std::string, Texture*> textures;  // full path -> retained texture
+    struct Entry {
+        Texture* tex;       // retained
+        uint64_t lastUse;   // use counter when last asked for
+    };
+    std::unordered_map<std::string, Entry> textures;  // full path -> entry
+    uint64_t uses = 0;
+    size_t budget = 0;
+    // Unused bytes as last counted on the engine thread, for the loader's check.
+    std::atomic<size_t> unusedBytes{0};
 
     struct Job {
         std::string fullPath;
@@ -104,7 +173,81 @@ struct TextureCache::Impl {
     std::condition_variable wake, idle;
     std::deque<Job> jobs;
     int busy = 0;  // jobs taken by the loader and not yet handed back
+    size_t handedOver = 0;  // bytes decoded by the loader, not yet in the cache (under mutex)
     bool started = false;
+    // Under mutex: paths in the cache (the loader skips them), the path the loader is decoding,
+    // and its pictures decoded but not yet taken, which the engine thread may take at once
+    // instead of decoding the same file a second time.
+    std::unordered_set<std::string> cachedPaths;
+    std::string decoding;
+    std::condition_variable decodedCv;
+    struct Ready {
+        int w, h;
+        bool opaque;
+        std::shared_ptr<std::vector<uint8_t>> px;
+    };
+    std::unordered_map<std::string, Ready> ready;
+
+    // The loader's picture of this path, waiting for it while it is being decoded (engine thread).
+    Texture* takeDecoded(const std::string& path) {
+        Ready r{0, 0, false, nullptr};
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            decodedCv.wait(lock, [&] { return decoding != path; });
+            auto it = ready.find(path);
+            if (it == ready.end()) return nullptr;
+            r = it->second;
+            ready.erase(it);
+        }
+        Texture* tex = Texture::createPremultiplied(r.w, r.h, std::move(*r.px), r.opaque);
+        if (tex) adopt(path, tex);
+        return tex;
+    }
+
+    Texture* find(const std::string& path) {
+        auto it = textures.find(path);
+        if (it == textures.end()) return nullptr;
+        it->second.lastUse = ++uses;
+        return it->second.tex;
+    }
+
+    void adopt(const std::string& path, Texture* tex) {
+        tex->setPath(path);
+        tex->retain();
+        textures[path] = Entry{tex, ++uses};
+        std::lock_guard<std::mutex> lock(mutex);
+        cachedPaths.insert(path);
+    }
+
+    // Only the cache holds it: no sprite, label, widget or kept frame uses the picture.
+    static bool unused(const Texture* t) { return t->getReferenceCount() <= 1; }
+
+    size_t countUnused() const {
+        size_t n = 0;
+        for (const auto& kv : textures)
+            if (unused(kv.second.tex)) n += kv.second.tex->byteSize();
+        return n;
+    }
+
+    void trim() {
+        size_t free = countUnused();
+        if (budget && free > budget) {
+            std::vector<std::pair<uint64_t, std::string>> order;
+            for (const auto& kv : textures)
+                if (unused(kv.second.tex)) order.emplace_back(kv.second.lastUse, kv.first);
+            std::sort(order.begin(), order.end());
+            for (const auto& o : order) {
+                if (free <= budget) break;
+                auto it = textures.find(o.second);
+                free -= it->second.tex->byteSize();
+                it->second.tex->release();
+                textures.erase(it);
+                std::lock_guard<std::mutex> lock(mutex);
+                cachedPaths.erase(o.second);
+            }
+        }
+        unusedBytes = free;
+    }
 
     void startLoader() {
         if (started) return;
@@ -127,25 +270,62 @@ struct TextureCache::Impl {
             if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             auto decoded = std::make_shared<std::vector<uint8_t>>();
             int w = 0, h = 0;
-            bool ok = decodeImage(bytes, w, h, *decoded);
+            bool ok = false, deferred = false, skip = false;
+            size_t size = 0;
+            if (pngSize(bytes, w, h)) size = (size_t)w * h * 4;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                // Already decoded by the engine thread: the completion finds it in the cache.
+                skip = cachedPaths.count(job.fullPath) > 0;
+                // Pictures nothing uses fill the budget already: decoding this one now would only
+                // make the engine thread let another go.
+                deferred = !skip && budget && size && unusedBytes + handedOver + size > budget;
+                if (skip || deferred) size = 0;
+                else {
+                    handedOver += size;
+                    decoding = job.fullPath;
+                }
+            }
+            bool opaque = false;
+            if (!deferred && !skip) {
+                ok = decodeImage(bytes, w, h, *decoded);
+                if (ok && !size) {
+                    // Only a PNG tells its size before decoding: check the others now.
+                    std::lock_guard<std::mutex> lock(mutex);
+                    size_t got = decoded->size();
+                    if (budget && unusedBytes + handedOver + got > budget) {
+                        deferred = true;
+                        ok = false;
+                        std::vector<uint8_t>().swap(*decoded);
+                    } else {
+                        size = got;
+                        handedOver += size;
+                    }
+                }
+                // Premultiplied here, off the engine thread, once for the picture's life.
+                if (ok) opaque = premultiplyPixels(*decoded);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (ok) ready[job.fullPath] = Ready{w, h, opaque, decoded};
+                    decoding.clear();
+                }
+                decodedCv.notify_all();
+            }
+            std::vector<uint8_t>().swap(bytes);
             std::string path = job.fullPath;
             auto cb = job.callback;
             // Textures are reference counted objects of the engine thread: make them there.
-            Director::getInstance()->runOnEngineThread([this, ok, w, h, decoded, path, cb] {
-                Texture* tex = nullptr;
-                auto it = textures.find(path);
-                if (it != textures.end()) {
-                    tex = it->second;
-                } else if (ok) {
-                    tex = Texture::createWithPixels(w, h, std::move(*decoded));
-                    if (tex) {
-                        tex->setPath(path);
-                        tex->retain();
-                        textures[path] = tex;
-                    }
+            decoded.reset();  // the ready entry holds the pixels now
+            Director::getInstance()->runOnEngineThread([this, deferred, size, path, cb] {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    handedOver -= std::min(handedOver, size);
                 }
-                if (!tex) logText("texture: cannot decode " + path);
+                Texture* tex = find(path);
+                if (!tex && !deferred) tex = takeDecoded(path);
+                if (!tex && !deferred) logText("texture: cannot decode " + path);
                 if (cb) cb(tex);
+                trim();
             });
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -174,8 +354,12 @@ Texture* TextureCache::addImage(const std::string& fileName) {
         return nullptr;
     }
     Impl* d = impl();
-    auto it = d->textures.find(full);
-    if (it != d->textures.end()) return it->second;
+    if (Texture* hit = d->find(full)) return hit;
+    // The loader may be decoding it (a launch preload) or have it ready: take that one.
+    if (Texture* early = d->takeDecoded(full)) {
+        d->trim();
+        return early;
+    }
     bool ok = false;
     std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(full, &ok);
     int w = 0, h = 0;
@@ -184,26 +368,30 @@ Texture* TextureCache::addImage(const std::string& fileName) {
         logText("texture: cannot decode " + full);
         return nullptr;
     }
-    Texture* tex = Texture::createWithPixels(w, h, std::move(rgba));
+    std::vector<uint8_t>().swap(bytes);
+    bool opaque = premultiplyPixels(rgba);
+    Texture* tex = Texture::createPremultiplied(w, h, std::move(rgba), opaque);
     if (!tex) return nullptr;
-    tex->setPath(full);
-    tex->retain();
-    d->textures[full] = tex;
+    d->adopt(full, tex);
+    // Until the pool is drained its own reference keeps the new picture from counting as unused.
+    d->trim();
     return tex;
 }
 
 void TextureCache::addImageAsync(const std::string& fileName, const std::function<void(Texture*)>& callback) {
     Impl* d = impl();
     std::string full = FileUtils::getInstance()->fullPathForFilename(fileName);
-    auto it = full.empty() ? d->textures.end() : d->textures.find(full);
-    if (full.empty() || it != d->textures.end()) {
-        RefPtr<Texture> tex(full.empty() ? nullptr : it->second);
+    Texture* cached = full.empty() ? nullptr : d->find(full);
+    if (full.empty() || cached) {
+        RefPtr<Texture> tex(cached);
         if (full.empty()) logText("texture: file not found: " + fileName);
         Director::getInstance()->runOnEngineThread([tex, callback] {
             if (callback) callback(tex.get());
         });
         return;
     }
+    // What the loader weighs the budget against, as of now.
+    d->unusedBytes = d->countUnused();
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->startLoader();
@@ -216,14 +404,41 @@ Texture* TextureCache::getTextureForKey(const std::string& fileName) const {
     if (!m_impl) return nullptr;
     std::string full = FileUtils::getInstance()->fullPathForFilename(fileName);
     auto it = m_impl->textures.find(full.empty() ? fileName : full);
-    return it == m_impl->textures.end() ? nullptr : it->second;
+    return it == m_impl->textures.end() ? nullptr : it->second.tex;
 }
 
 void TextureCache::removeAllTextures() {
     if (!m_impl) return;
-    for (auto& kv : m_impl->textures) kv.second->release();
+    for (auto& kv : m_impl->textures) kv.second.tex->release();
     m_impl->textures.clear();
+    m_impl->unusedBytes = 0;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->cachedPaths.clear();
 }
+
+void TextureCache::setMemoryBudget(size_t bytes) {
+    Impl* d = impl();
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->budget = bytes;
+    }
+    d->trim();
+}
+
+size_t TextureCache::getMemoryBudget() const { return m_impl ? m_impl->budget : 0; }
+
+void TextureCache::trimToBudget() {
+    if (m_impl) m_impl->trim();
+}
+
+size_t TextureCache::getCachedBytes() const {
+    size_t n = 0;
+    if (m_impl)
+        for (const auto& kv : m_impl->textures) n += kv.second.tex->byteSize();
+    return n;
+}
+
+size_t TextureCache::getUnusedBytes() const { return m_impl ? m_impl->countUnused() : 0; }
 
 void TextureCache::waitForAsync() {
     if (!m_impl) return;

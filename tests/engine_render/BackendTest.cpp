@@ -119,7 +119,7 @@ TEST(SdlBackendInput, EventsBecomeEngineInput) {
     EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
-TEST(HeadlessBackendQueue, DeliversPushedEventsAndKeepsTheLastFrame) {
+TEST(HeadlessBackendQueue, DeliversPushedEventsAndNotesTheLastFrame) {
     auto b = createHeadlessBackend();
     auto* h = static_cast<HeadlessBackend*>(b.get());
     ASSERT_TRUE(h->open("", 720, 1280));
@@ -141,11 +141,9 @@ TEST(HeadlessBackendQueue, DeliversPushedEventsAndKeepsTheLastFrame) {
     EXPECT_EQ(ev.text, "hi");
     EXPECT_FALSE(h->poll(ev));
 
-    Canvas c(720, 1280);
-    c.clear(Color4B(1, 2, 3, 255));
+    Canvas c(720, 1280), d(720, 1280);
     h->present(c);
-    c.clear(Color4B(9, 9, 9, 255));  // later drawing does not change the presented frame
-    ASSERT_NE(h->lastFrame(), nullptr);
-    EXPECT_EQ(h->lastFrame()->pixelAt(5, 5), Color4B(1, 2, 3, 255));
-    EXPECT_EQ(h->presentedFrames(), 1u);
+    h->present(d, {PixelBox{0, 0, 10, 10}});
+    EXPECT_EQ(h->lastFrame(), &d);
+    EXPECT_EQ(h->presentedFrames(), 2u);
 }

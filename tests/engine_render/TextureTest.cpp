@@ -1,4 +1,5 @@
-// Texture loading: files on the search paths, broken and missing files, the cache, async loads.
+// Texture loading: files on the search paths, broken and missing files, the cache, async loads, and
+// the memory budget of pictures nothing uses.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -37,6 +38,7 @@ protected:
         std::ofstream(m_dir.file("cut.png"), std::ios::binary) << whole.substr(0, whole.size() / 2);
     }
     void TearDown() override {
+        TextureCache::getInstance()->setMemoryBudget(0);
         TextureCache::getInstance()->removeAllTextures();
         FileUtils::getInstance()->setResourceRoot(m_oldRoot);
         FileUtils::getInstance()->setSearchPaths(m_oldPaths);
@@ -116,4 +118,78 @@ TEST_F(TextureFiles, AsyncLoadsCompleteOnTheEngineThread) {
     Director::getInstance()->mainLoop(1.0 / 60);
     EXPECT_TRUE(cached.called);
     EXPECT_EQ(cached.tex, good.tex);
+}
+
+TEST_F(TextureFiles, UnusedPicturesPastTheBudgetAreLetGoOldestFirst) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        Canvas c(20, 20);  // 1600 bytes once decoded
+        c.clear(Color4B(10, 20, 30, 255));
+        ASSERT_TRUE(c.savePNG(m_dir.file(name)));
+    }
+    TextureCache* cache = TextureCache::getInstance();
+    cache->setMemoryBudget(3500);  // two of them
+    auto load = [cache](const char* name) {
+        Texture* t = cache->addImage(name);
+        AutoreleasePool::drain();  // only the cache holds it now
+        return t;
+    };
+    ASSERT_NE(load("a.png"), nullptr);
+    ASSERT_NE(load("b.png"), nullptr);
+    ASSERT_NE(load("a.png"), nullptr);  // a is used again: b is now the oldest
+    ASSERT_NE(load("c.png"), nullptr);
+    EXPECT_EQ(cache->getUnusedBytes(), 4800u);  // the newest is not trimmed while being handed out
+    cache->trimToBudget();
+    EXPECT_EQ(cache->getTextureForKey("b.png"), nullptr);
+    EXPECT_NE(cache->getTextureForKey("a.png"), nullptr);
+    EXPECT_NE(cache->getTextureForKey("c.png"), nullptr);
+    EXPECT_EQ(cache->getUnusedBytes(), 3200u);
+
+    // A picture something holds is never let go, whatever the budget.
+    RefPtr<Texture> held(cache->getTextureForKey("a.png"));
+    cache->setMemoryBudget(1);
+    EXPECT_EQ(cache->getTextureForKey("a.png"), held.get());
+    EXPECT_EQ(cache->getTextureForKey("c.png"), nullptr);
+    EXPECT_EQ(cache->getUnusedBytes(), 0u);
+    EXPECT_EQ(cache->getCachedBytes(), 1600u);
+    // And a let-go picture is decoded again on its next use.
+    ASSERT_NE(load("c.png"), nullptr);
+}
+
+TEST_F(TextureFiles, PreloadsWaitForFirstUseWhenTheBudgetIsFull) {
+    for (const char* name : {"a.png", "b.png"}) {
+        Canvas c(20, 20);
+        c.clear(Color4B(200, 20, 30, 255));
+        ASSERT_TRUE(c.savePNG(m_dir.file(name)));
+    }
+    TextureCache* cache = TextureCache::getInstance();
+    cache->setMemoryBudget(2000);
+    ASSERT_NE(cache->addImage("a.png"), nullptr);
+    AutoreleasePool::drain();
+    bool called = false;
+    Texture* got = reinterpret_cast<Texture*>(1);
+    cache->addImageAsync("b.png", [&](Texture* t) {
+        called = true;
+        got = t;
+    });
+    cache->waitForAsync();
+    Director::getInstance()->mainLoop(1.0 / 60);
+    ASSERT_TRUE(called);
+    EXPECT_EQ(got, nullptr);  // not decoded: a and b would not both fit
+    EXPECT_EQ(cache->getTextureForKey("b.png"), nullptr);
+    Texture* b = cache->addImage("b.png");  // its first use decodes it
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getPixelsWide(), 20);
+    // Room again: a preload is decoded and cached.
+    cache->setMemoryBudget(0);
+    cache->removeAllTextures();
+    called = false;
+    cache->addImageAsync("a.png", [&](Texture* t) {
+        called = true;
+        got = t;
+    });
+    cache->waitForAsync();
+    Director::getInstance()->mainLoop(1.0 / 60);
+    ASSERT_TRUE(called);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->premultiplied()[0], 200);
 }

@@ -1,8 +1,6 @@
 // The backend without a window.
 #include "backend/headless/HeadlessBackend.h"
 
-#include <cstring>
-
 #include "backend/Backends.h"
 
 namespace ze {
@@ -17,27 +15,11 @@ bool HeadlessBackend::poll(InputEvent& ev) {
 }
 
 void HeadlessBackend::present(const Canvas& frame) {
-    if (!m_last || m_last->width() != frame.width() || m_last->height() != frame.height())
-        m_last.reset(new Canvas(frame.width(), frame.height()));
-    m_last->copyFrom(frame);
+    m_last = &frame;
     ++m_presented;
 }
 
-void HeadlessBackend::present(const Canvas& frame, const std::vector<PixelBox>& damaged) {
-    if (!m_last || m_last->width() != frame.width() || m_last->height() != frame.height()) {
-        present(frame);
-        return;
-    }
-    const size_t stride = (size_t)frame.width() * 4;
-    for (const PixelBox& b : damaged) {
-        if (b.empty()) continue;
-        for (int row = b.y0; row < b.y1; ++row) {
-            size_t off = row * stride + (size_t)b.x0 * 4;
-            std::memcpy(m_last->pixels() + off, frame.pixels() + off, (size_t)(b.x1 - b.x0) * 4);
-        }
-    }
-    ++m_presented;
-}
+void HeadlessBackend::present(const Canvas& frame, const std::vector<PixelBox>&) { present(frame); }
 
 void HeadlessBackend::pushTouch(InputEvent::Kind kind, int id, const Vec2& point) {
     InputEvent ev;

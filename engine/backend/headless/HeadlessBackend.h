@@ -1,4 +1,4 @@
-// The backend without a window: the driver pushes input events, and presenting keeps the frame.
+// The backend without a window: the driver pushes input events, and presenting notes the frame.
 #pragma once
 #include <deque>
 #include <memory>
@@ -13,7 +13,6 @@ public:
     bool open(const std::string& title, int width, int height) override;
     bool poll(InputEvent& ev) override;
     void present(const Canvas& frame) override;
-    // Copies only the damaged boxes into the kept frame.
     void present(const Canvas& frame, const std::vector<PixelBox>& damaged) override;
     // Never waits: the driver's queue is the only input.
     bool waitEvent(double) override { return !m_queue.empty(); }
@@ -27,14 +26,15 @@ public:
     void pushKey(int key);  // key down then key up
     void pushText(const std::string& text);
     size_t pending() const { return m_queue.size(); }
-    // The last presented frame (null before the first present).
-    const Canvas* lastFrame() const { return m_last.get(); }
+    // The last presented frame (null before the first present): the presenter's own canvas, which
+    // stays the frame on screen until the next present (no copy is kept).
+    const Canvas* lastFrame() const { return m_last; }
     unsigned long presentedFrames() const { return m_presented; }
     bool isTextInputActive() const { return m_textInput; }
 
 private:
     std::deque<InputEvent> m_queue;
-    std::unique_ptr<Canvas> m_last;
+    const Canvas* m_last = nullptr;
     unsigned long m_presented = 0;
     bool m_textInput = false;
 };

@@ -1,5 +1,5 @@
-// The windowed backend on SDL2: accelerated renderer (software when that fails) with vsync, the
-// frame uploaded to a streaming texture and letterboxed to keep 9:16.
+// The windowed backend on SDL2: the frame scaled straight into the window's surface, letterboxed to
+// keep 9:16, only the damaged part of it at each present.
 #include "backend/sdl/SdlBackend.h"
 
 #include <SDL.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "backend/Backends.h"
+#include "backend/sdl/WindowScaler.h"
 #include "core/Director.h"
 #include "core/Event.h"
 #include "platform/Application.h"
@@ -19,8 +20,6 @@ namespace ze {
 
 SdlBackend::~SdlBackend() {
     delete m_held;
-    if (m_texture) SDL_DestroyTexture(m_texture);
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_window) SDL_DestroyWindow(m_window);
     if (m_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -51,17 +50,10 @@ bool SdlBackend::open(const std::string& title, int width, int height) {
         log("sdl: cannot open a window: %s", SDL_GetError());
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m_renderer) {
-        log("sdl: no accelerated renderer (%s), using the software renderer", SDL_GetError());
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-        m_software = true;
-    }
-    if (!m_renderer) {
-        log("sdl: cannot create a renderer: %s", SDL_GetError());
-        return false;
-    }
+    // The frame is drawn in software already: the window's own surface (shared memory on X11)
+    // takes it without a GL context, whose drivers would cost more memory than the whole game.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    m_software = true;
     m_wakeEvent = SDL_RegisterEvents(1);
     if (m_wakeEvent == (Uint32)-1) m_wakeEvent = 0;
     // Text input stays off until a text field attaches.
@@ -222,6 +214,7 @@ bool SdlBackend::translate(const SDL_Event& e, InputEvent& ev) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
                 notePlace();
             // The frame is kept: an uncovered or resized window shows it again without a redraw.
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) m_surfaceStale = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 m_needsRedisplay = true;
             return false;
@@ -317,57 +310,65 @@ void SdlBackend::wake() {
     SDL_PushEvent(&e);  // thread-safe; translate() ignores it
 }
 
-bool SdlBackend::ensureTexture(const Canvas& frame) {
-    if (!m_renderer) return false;
-    if (m_texture && m_texW == frame.width() && m_texH == frame.height()) return true;
-    if (m_texture) SDL_DestroyTexture(m_texture);
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width(),
-                                  frame.height());
-    if (!m_texture) {
-        log("sdl: cannot create the frame texture: %s", SDL_GetError());
+bool SdlBackend::prepareSurface(const Canvas& frame, SDL_Surface*& surface) {
+    surface = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
+    if (!surface) {
+        log("sdl: the window has no surface to draw on: %s", SDL_GetError());
         return false;
     }
-    m_texW = frame.width();
-    m_texH = frame.height();
-    m_designW = m_texW;
-    m_designH = m_texH;
+    if (surface->format->BytesPerPixel != 4) {
+        log("sdl: the window's pixels are not 32-bit; nothing is shown");
+        return false;
+    }
+    m_designW = frame.width();
+    m_designH = frame.height();
+    m_scaler.fw = frame.width();
+    m_scaler.fh = frame.height();
+    letterbox(surface->w, surface->h, m_scaler.lx, m_scaler.ly, m_scaler.lw, m_scaler.lh);
+    m_scaler.rShift = surface->format->Rshift;
+    m_scaler.gShift = surface->format->Gshift;
+    m_scaler.bShift = surface->format->Bshift;
+    m_scaler.alphaBits = surface->format->Amask;
     return true;
 }
 
 void SdlBackend::present(const Canvas& frame, const std::vector<PixelBox>& damaged) {
-    bool fresh = !m_texture || m_texW != frame.width() || m_texH != frame.height();
-    if (!ensureTexture(frame)) return;
-    if (fresh) {
+    SDL_Surface* surface = nullptr;
+    if (m_lastFrame != &frame || m_surfaceStale || !prepareSurface(frame, surface)) {
         present(frame);
         return;
     }
-    const int stride = frame.width() * 4;
+    std::vector<SDL_Rect> rects;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     for (const PixelBox& b : damaged) {
-        if (b.empty()) continue;
-        SDL_Rect r = {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
-        SDL_UpdateTexture(m_texture, &r, frame.pixels() + (size_t)b.y0 * stride + (size_t)b.x0 * 4, stride);
+        int x0, y0, x1, y1;
+        if (!m_scaler.windowBoxOf(b, x0, y0, x1, y1)) continue;
+        m_scaler.scale(frame.pixels(), static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, x0, y0, x1, y1);
+        rects.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
     }
-    redisplay();
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(m_window, rects.data(), (int)rects.size());
 }
 
 void SdlBackend::present(const Canvas& frame) {
-    if (!ensureTexture(frame)) return;
-    SDL_UpdateTexture(m_texture, nullptr, frame.pixels(), frame.width() * 4);
-    redisplay();
+    m_lastFrame = &frame;
+    SDL_Surface* surface = nullptr;
+    if (!prepareSurface(frame, surface)) return;
+    m_surfaceStale = false;
+    m_needsRedisplay = false;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    // Black bars around the letterboxed frame.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    m_scaler.scale(frame.pixels(), static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, 0, 0, surface->w,
+                   surface->h);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(m_window);
 }
 
 void SdlBackend::redisplay() {
     m_needsRedisplay = false;
-    if (!m_renderer || !m_texture) return;
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-    int x, y, rw, rh;
-    letterbox(ow, oh, x, y, rw, rh);
-    SDL_Rect dst = {x, y, rw, rh};
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
-    SDL_RenderPresent(m_renderer);
+    // The frame object is the loop's kept frame, alive as long as the loop presents it.
+    if (m_lastFrame) present(*m_lastFrame);
 }
 
 void SdlBackend::startTextInput() { SDL_StartTextInput(); }

@@ -2,10 +2,10 @@
 // mouse, touch, keys and text input turned into engine input events.
 #pragma once
 #include "backend/Backend.h"
+#include "backend/sdl/WindowScaler.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace ze {
@@ -17,7 +17,7 @@ public:
     bool open(const std::string& title, int width, int height) override;
     bool poll(InputEvent& ev) override;
     void present(const Canvas& frame) override;
-    // Uploads only the damaged boxes of the frame texture, then shows it.
+    // Writes only the window pixels the damaged boxes reach.
     void present(const Canvas& frame, const std::vector<PixelBox>& damaged) override;
     // SDL_WaitEventTimeout: the thread sleeps until input, a wake() or the timeout.
     bool waitEvent(double timeoutSeconds) override;
@@ -36,9 +36,9 @@ public:
 
 private:
     bool translate(const SDL_Event& e, InputEvent& ev);
-    // Makes the frame texture match the frame's size; false when it cannot be made.
-    bool ensureTexture(const Canvas& frame);
-    // Shows the frame texture again (the window was uncovered or resized; nothing new is drawn).
+    // The window's surface and the frame's place in it; false when there is none to draw on.
+    bool prepareSurface(const Canvas& frame, SDL_Surface*& surface);
+    // Shows the last presented frame again (the window was uncovered or resized; nothing new is drawn).
     void redisplay();
     // Frame rectangle inside an area of w x h keeping the frame's aspect ratio.
     void letterbox(int w, int h, int& x, int& y, int& rw, int& rh) const;
@@ -51,9 +51,9 @@ private:
     void notePlace();
 
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
-    int m_texW = 0, m_texH = 0;
+    WindowScaler m_scaler;
+    const Canvas* m_lastFrame = nullptr;
+    bool m_surfaceStale = true;  // the window was resized: its surface is new and blank
     int m_designW = 720, m_designH = 1280;
     bool m_mouseDown = false;
     bool m_background = false;
