@@ -303,11 +303,16 @@ TEST_F(RankSceneTest, RenameDialogLimitsAndAcceptedName) {
 
     Tap(Named("btn_sure"));
     EXPECT_FALSE(field->isAttachedWithIME());
-    // Shown at once, cut to fit before the button.
+    // Shown at once: cut to fit before the button, or whole once the server has taken the name
+    // and the button is gone.
     std::string shown = Text("lab_myName");
     ASSERT_GT(shown.size(), 3u);
-    EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
-    EXPECT_EQ(field->getText().compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << shown;
+    if (Named("btn_modifyName")) {
+        EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6");
+        EXPECT_EQ(field->getText().compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << shown;
+    } else {
+        EXPECT_EQ(shown, field->getText());
+    }
     RunFrames(30);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FLOAT_EQ(dialog->getPositionY(), 640);
@@ -509,9 +514,11 @@ TEST_F(RankSceneTest, LongNamesAreFittedInsideTheirBoxes) {
         EXPECT_GE(Box(name).getMinX(), Box(row).getMinX());
     }
 
-    // The player's own name ends before the rename button, and at once after a rename.
+    // The player's own name ends before the rename button, and at once after a rename. The server
+    // holds its answers meanwhile, so that the button (which goes once a name is taken) stays.
     ze::Node* button = Named("btn_modifyName");
     ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(m_server.Pause());
     ze::ui::Text* myName = dynamic_cast<ze::ui::Text*>(Named("lab_myName"));
     for (const std::string& typed : {std::string("Bob the Tester"), longName}) {
         SCOPED_TRACE(typed);
@@ -524,6 +531,11 @@ TEST_F(RankSceneTest, LongNamesAreFittedInsideTheirBoxes) {
         EXPECT_LT(Box(myName).getMaxX() + 8, Box(button).getMinX());
         RunFrames(30);
     }
+    // The held renames end now instead of at their time limit.
+    SWL_CancelWaits(true);
+    WaitIdle();
+    SWL_CancelWaits(false);
+    ASSERT_TRUE(m_server.Resume());
 }
 
 TEST_F(RankSceneTest, AcceptedRenameShowsInTheOwnRowAtOnce) {
