@@ -5,14 +5,14 @@
 #include <cstdio>
 
 #include "BaseHelper/BaseHelper.h"
-#if __has_include("Board/BoardHooks.h")
 #include "Board/BoardHooks.h"
-#define ZOLT_HAS_BOARD_HOOKS 1
-#endif
+#include "Drop/TetrisScene.h"
 #include "GuideUI/CGuideUI.h"
 #include "Gold/MyUserHelper.h"
 #include "Gold/Reward.h"
 #include "PubFunc/PUB_Function.h"
+#include "Rank/RankScene.h"
+#include "Rank/RankService.h"
 #include "Shell/CUserDefaultConfig.h"
 #include "Shell/GameDefine.h"
 #include "Shell/LangDict.h"
@@ -106,16 +106,22 @@ void AppDelegate::initUserData() {
 ze::Scene* AppDelegate::getStartScene() { return StartSceneNZolt::createScene(); }
 
 void AppDelegate::installHooks() {
+    // Every upward call of the game is wired here and only here: the host's native entry points,
+    // the shell's calls into the ranking service and the drop mode, and the screens the boards
+    // lead to.
     g_nativeShareAppHandler = nativeShareAppTarget;
     g_nativeAfterCommentHandler = nativeAfterCommentTarget;
-#ifdef ZOLT_HAS_BOARD_HOOKS
+    g_shellStartRankService = &Rank_Install;
+    g_shellPostGameOver = &Rank_PostGameOver;
+    g_shellTakePlacings = &Rank_TakePlacings;
+    g_shellPauseDropGame = &TetrisScene::pauseRunningGame;
     BoardHooks::overScene = []() { return OverScene::createScene(); };
     BoardHooks::startScene = []() { return AppDelegate::getStartScene(); };
+    BoardHooks::rankScene = []() { return RankScene::createScene(); };
     BoardHooks::showGuide = [](ze::Node* parent, std::function<void()> onClose) -> ze::Node* {
         return showGuidUI(parent, onClose);
     };
     BoardHooks::shareApp = [](int score) { shareApp(score); };
-#endif
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -126,7 +132,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     initAppLangDict();
     initUserData();
     installHooks();
-    // 5. The ranking service, once it is part of the build.
+    // 5. The ranking service.
     if (g_shellStartRankService) g_shellStartRankService();
 
     // 6. Window.

@@ -19,7 +19,6 @@
 #include "PubFunc/PUB_Function.h"
 #include "Shell/LangDict.h"
 #include "Shell/ModeSceneCache.h"
-#include "Shell/ShellHooks.h"
 #include "Shell/StatHelper.h"
 #include "VelmoraAd.h"
 #include "core/Action.h"
@@ -58,14 +57,6 @@ std::string formatInt(const char* format, int v) {
     return buf;
 }
 
-// The background handler pauses a drop game in play.
-void pauseRunningDropGame() {
-    TetrisScene* layer = TetrisScene::getInstance();
-    if (layer && layer->getGameState() == TETRIS_STATE_PLAYING) layer->pauseGame();
-}
-
-const bool s_hookInstalled = (g_shellPauseDropGame = pauseRunningDropGame, true);
-
 }  // namespace
 
 // ---- scene cache -------------------------------------------------------------------------------
@@ -77,6 +68,11 @@ ze::Scene* TetrisScene::createScene() {
 }
 
 TetrisScene* TetrisScene::getInstance() { return ModeScene_Layer<TetrisScene>(s_pScene, kSceneTag); }
+
+void TetrisScene::pauseRunningGame() {
+    TetrisScene* layer = getInstance();
+    if (layer && layer->getGameState() == TETRIS_STATE_PLAYING) layer->pauseGame();
+}
 
 // ---- geometry ----------------------------------------------------------------------------------
 

@@ -37,6 +37,8 @@ public:
 
     // The cached scene, or a new one (null when the screen cannot be built).
     static ze::Scene* createScene();
+    // The background handler: pauses the cached drop game when it is in play.
+    static void pauseRunningGame();
     // The layer of the cached scene, or null.
     static TetrisScene* getInstance();
     ZE_CREATE_FUNC(TetrisScene)

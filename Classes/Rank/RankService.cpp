@@ -15,22 +15,8 @@
 #include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
-#if __has_include("Board/BoardHooks.h")
-#include "Board/BoardHooks.h"
-#define ZOLT_RANK_BOARD_HOOKS 1
-#endif
 
 namespace {
-
-// The shell calls the ranking service through these pointers; they are plain data, so setting
-// them while the library loads is safe whatever the order of the files.
-struct CRankShellInstaller {
-    CRankShellInstaller() {
-        g_shellStartRankService = &Rank_Install;
-        g_shellPostGameOver = &Rank_PostGameOver;
-        g_shellTakePlacings = &Rank_TakePlacings;
-    }
-} s_rankShellInstaller;
 
 // Socket failures of the ranking worker go to the engine log (which takes its own lock).
 void NetLogSink(const char* line) { ze::logText(line ? line : ""); }
@@ -50,9 +36,6 @@ void Rank_Install() {
     if (!key.empty()) VEZ_SetScrambleKeyHex(key.c_str());
     std::string fallback = store->getStringForKey("NetFallbackServer", "");
     if (!fallback.empty()) VEZ_SetFallbackServer(fallback.c_str());
-#ifdef ZOLT_RANK_BOARD_HOOKS
-    BoardHooks::rankScene = []() { return RankScene::createScene(); };
-#endif
     CGameBaseInfo::Start(Rank_ServerHost().c_str(), RANK_SERVER_PORT, RANK_GAME_ID);
     // At quit the worker's exchange is cut short and the worker joined, before the engine tears
     // down what it hands its results to; a silent server cannot hold the quit up.

@@ -1,6 +1,6 @@
-// Entry points the shell calls into subsystems that plug in from their own files: the ranking
-// service and the drop mode. Each is null until its subsystem installs it (a static initialiser
-// of its own file is enough); the shell then skips that step.
+// Entry points the shell calls into subsystems above it: the ranking service and the drop mode.
+// AppDelegate::installHooks sets them all at launch; a null one (a test without the launch) makes
+// the shell skip that step.
 #pragma once
 #include <vector>
 

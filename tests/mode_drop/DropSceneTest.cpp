@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AppDelegate.h"
 #include "Board/BoardHooks.h"
 #include "Drop/TetrisScene.h"
 #include "FileRD/CFileRD.h"
@@ -54,6 +55,8 @@ protected:
         st->setIntegerForKey("BuyItemCount", 1);
         MyUserHelper::ResetForTests();
         MyUserHelper::getInstance()->setTotalUserGold(300);
+        // The launch's wiring (the background handler's pause among it), the screens left default.
+        AppDelegate::installHooks();
         BoardHooks::resetDefaults();
         Is_OpenSound = true;
         PUB_SeedRand(11);

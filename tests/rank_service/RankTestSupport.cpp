@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "AppDelegate.h"
 #include "BaseHelperAndroid/BaseHelperAndroid.h"
 #include "CmdManager.h"
 #include "HeadlessSceneTest.h"
@@ -177,6 +178,8 @@ void RankWorld::SetUp() {
     ze::Language::setOverride(0);
     zt::useResources(m_dir);
     ASSERT_TRUE(ze::Settings::getInstance()->open(m_dir));
+    // The launch's wiring: the shell's calls reach the ranking service.
+    AppDelegate::installHooks();
     ze::HostMethods::getInstance()->clear();
     ze::HostMethods::getInstance()->registerMethod(
         velmora::common::android::HOST_CLASS_USER_APP, "getDeviceId", "(Z)Ljava/lang/String;",

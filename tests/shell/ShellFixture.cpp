@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 
 #include "AppDelegate.h"
+#include "Board/BoardHooks.h"
 #include "BaseHelper/ShareHelper.h"
 #include "BaseHelperAndroid/BaseHelperAndroid.h"
 #include "GameReputationLayer.h"
@@ -13,10 +14,6 @@
 #include "TestFiles.h"
 #include "ze.h"
 
-#if __has_include("Board/BoardHooks.h")
-#include "Board/BoardHooks.h"
-#define SHELL_TEST_BOARD_HOOKS 1
-#endif
 
 std::string ShellTest::s_dir;
 
@@ -38,9 +35,7 @@ void ShellTest::SetUp() {
     CurGameSet = GAME_SET_MODE_44;
     Cur_TotalScore = 0;
     initAppLangDict();
-#ifdef SHELL_TEST_BOARD_HOOKS
     BoardHooks::resetDefaults();
-#endif
     startLog();
     calls.clear();
     params.clear();
