@@ -319,6 +319,15 @@ protected:
         ze::Director::getInstance()->drawScene(c);
         return c.pixelAt((int)x, (int)y);
     }
+    // The share dialog's results as the game receives them, in order.
+    void recordShareResults() {
+        ze::HostMethods::getInstance()->registerMethod(zolt::desktop::kShareMenuClass, "onShareResult", "(I)V",
+                                                       [this](const std::vector<V>& a) {
+                                                           shareResults.push_back(a.at(0).i);
+                                                           return V::none();
+                                                       });
+    }
+    std::vector<int> shareResults;
     void backKey() {
         ze::InputEvent ev;
         ev.kind = ze::InputEvent::Kind::KeyUp;
@@ -380,12 +389,8 @@ TEST_F(OverlayTest, ExitDialogClosesOnBackAndNoAndQuitsOnYes) {
 }
 
 TEST_F(OverlayTest, ShareDialogResultReachesTheGameOnTheEngineThread) {
-    std::vector<int> results;
-    ze::HostMethods::getInstance()->registerMethod(zolt::desktop::kShareMenuClass, "onShareResult", "(I)V",
-                                                   [&](const std::vector<V>& a) {
-                                                       results.push_back(a.at(0).i);
-                                                       return V::none();
-                                                   });
+    recordShareResults();
+    std::vector<int>& results = shareResults;
     const char* sig = "(Ljava/lang/String;Ljava/lang/String;)I";
     const char* cls = zolt::desktop::kShareMenuClass;
 
@@ -439,12 +444,8 @@ TEST_F(OverlayTest, DialogKeysEnterAndSpaceAgreeEscapeCancelsNothingReachesTheSc
     ze::Scene* scene = ze::Director::getInstance()->getRunningScene();
     ze::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
 
-    std::vector<int> results;
-    ze::HostMethods::getInstance()->registerMethod(zolt::desktop::kShareMenuClass, "onShareResult", "(I)V",
-                                                   [&](const std::vector<V>& a) {
-                                                       results.push_back(a.at(0).i);
-                                                       return V::none();
-                                                   });
+    recordShareResults();
+    std::vector<int>& results = shareResults;
     const char* sig = "(Ljava/lang/String;Ljava/lang/String;)I";
     struct Case { const char* key; int result; };
     const Case shareCases[] = {{"enter", 1}, {"space", 1}, {"escape", 0}, {"backspace", 0}};
