@@ -329,6 +329,38 @@ __attribute__((always_inline)) inline uint32_t bilinearSimd(uint32_t p00, uint32
 }
 #endif
 
+// What one pixel of a rotated draw reads: its four texels, the weights and the edge coverage
+// (256 inside, 0 for a masked pixel).
+struct Taps {
+    uint32_t p00, p10, p01, p11, wx, wy, c;
+};
+
+#if defined(__SSE2__)
+// Two pixels' samples in 16-bit lanes (pixel a low, b high): texel pairs mixed vertically, then
+// horizontally, tinted and covered: the steps of bilinearSimd, two pixels per instruction.
+__attribute__((always_inline)) inline __m128i samplePair(const Taps& a, const Taps& b, bool tinted, __m128i kv) {
+    const __m128i zero = _mm_setzero_si128();
+    auto pair = [&](uint32_t x, uint32_t y) __attribute__((always_inline)) {
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)x), _mm_cvtsi32_si128((int)y)), zero);
+    };
+    auto lanes = [&](uint32_t x, uint32_t y) __attribute__((always_inline)) {  // x in lanes 0-3, y in 4-7
+        __m128i v = _mm_cvtsi32_si128((int)(x | y << 16));
+        v = _mm_unpacklo_epi16(v, v);
+        return _mm_unpacklo_epi32(v, v);
+    };
+    const __m128i c256 = _mm_set1_epi16(256);
+    __m128i wy = lanes(a.wy, b.wy), iwy = _mm_sub_epi16(c256, wy);
+    __m128i v0 = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(pair(a.p00, b.p00), iwy), _mm_mullo_epi16(pair(a.p01, b.p01), wy)), 8);
+    __m128i v1 = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(pair(a.p10, b.p10), iwy), _mm_mullo_epi16(pair(a.p11, b.p11), wy)), 8);
+    __m128i wx = lanes(a.wx, b.wx);
+    __m128i h = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v0, _mm_sub_epi16(c256, wx)), _mm_mullo_epi16(v1, wx)), 8);
+    if (tinted) h = div255x8(_mm_mullo_epi16(h, kv));
+    return _mm_srli_epi16(_mm_mullo_epi16(h, lanes(a.c, b.c)), 8);
+}
+#endif
+
 template <bool Simd, bool Masked, bool Soft>
 void sampleRowImpl(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k) {
     const bool tinted = !k.plain();
@@ -346,12 +378,12 @@ void sampleRowImpl(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k
     const uint8_t* mask = s.mask;
     uint32_t* dst = s.dst;
     float eu = e.eu, ev = e.ev;  // summed one step at a time, as the edge test has always seen them
-    // One sample, 0 where nothing is drawn (a masked pixel or a transparent sample: blending 0
-    // leaves the pixel as it is).
-    auto sample = [&](int x) __attribute__((always_inline)) -> uint32_t {
-        if (Masked && !mask[x]) return 0;
+    // The pixel's taps, then a step along the row.
+    auto taps = [&](int x) __attribute__((always_inline)) -> Taps {
+        Taps q;
         int ix = w.fu >> 16, iy = w.fv >> 16;
-        uint32_t wx = (w.fu >> 8) & 255, wy = (w.fv >> 8) & 255;
+        q.wx = (w.fu >> 8) & 255;
+        q.wy = (w.fv >> 8) & 255;
         int ax, bx, ay, by;
         if ((unsigned)(ix - tx0) < spanX && (unsigned)(iy - ty0) < spanY) {
             ax = ix;
@@ -366,48 +398,46 @@ void sampleRowImpl(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k
         }
         const uint32_t* r0 = px + (size_t)ay * stride;
         const uint32_t* r1 = px + (size_t)by * stride;
-        uint32_t p;
-#if defined(__SSE2__)
-        if (Simd) p = bilinearSimd(r0[ax], r0[bx], r1[ax], r1[bx], wx, wy, tinted, kv);
-        else
-#endif
-            p = bilinearPortable(r0[ax], r0[bx], r1[ax], r1[bx], wx, wy, k);
-        if (Soft && p >= 0x01000000u) {
+        q.p00 = r0[ax];
+        q.p10 = r0[bx];
+        q.p01 = r1[ax];
+        q.p11 = r1[bx];
+        q.c = 256;
+        if (Masked && !mask[x]) {
+            q.c = 0;
+        } else if (Soft) {
             float du0 = eu - e.u0, du1 = e.u1 - eu, dv0 = ev - e.v0, dv1 = e.v1 - ev;
-            if (!(du0 >= inU && du1 >= inU && dv0 >= inV && dv1 >= inV)) {
-                uint32_t c = edgeCoverage(e, eu, ev);
-                if (c < 256) p = cover(p, c);
-            }
+            if (!(du0 >= inU && du1 >= inU && dv0 >= inV && dv1 >= inV)) q.c = edgeCoverage(e, eu, ev);
         }
-        return p < 0x01000000u ? 0 : p;
-    };
-    auto step = [&]() __attribute__((always_inline)) {
         w.fu += w.du;
         w.fv += w.dv;
         eu += e.su;
         ev += e.sv;
+        return q;
     };
     int x = s.x0;
 #if defined(__SSE2__)
     if (Simd) {
         for (; x + 4 <= s.x1; x += 4) {
-            // Kept in registers: four narrow stores read back as one wide load would stall.
-            uint32_t p0 = sample(x);
-            step();
-            uint32_t p1 = sample(x + 1);
-            step();
-            uint32_t p2 = sample(x + 2);
-            step();
-            uint32_t p3 = sample(x + 3);
-            step();
-            blend4(dst + x, _mm_set_epi32((int)p3, (int)p2, (int)p1, (int)p0));
+            Taps q0 = taps(x), q1 = taps(x + 1), q2 = taps(x + 2), q3 = taps(x + 3);
+            if ((q0.c | q1.c | q2.c | q3.c) == 0) continue;  // all masked
+            blend4(dst + x, _mm_packus_epi16(samplePair(q0, q1, tinted, kv), samplePair(q2, q3, tinted, kv)));
         }
     }
 #endif
+    // Pixel by pixel: the same sums one at a time (0 where nothing is drawn: blending 0 leaves the
+    // pixel as it is).
     for (; x < s.x1; ++x) {
-        uint32_t p = sample(x);
-        step();
-        if (p) blend32(dst[x], p);
+        Taps q = taps(x);
+        if (q.c == 0) continue;
+        uint32_t p;
+#if defined(__SSE2__)
+        if (Simd) p = bilinearSimd(q.p00, q.p10, q.p01, q.p11, q.wx, q.wy, tinted, kv);
+        else
+#endif
+            p = bilinearPortable(q.p00, q.p10, q.p01, q.p11, q.wx, q.wy, k);
+        if (q.c < 256) p = cover(p, q.c);
+        if (p >= 0x01000000u) blend32(dst[x], p);
     }
 }
 
