@@ -119,8 +119,10 @@ void CNetServer::Run(int threads)
 
 void CNetServer::Accept(int ep, Conn* list)
 {
-    // Take a bounded batch so that one thread does not swallow a whole burst.
-    for (int i = 0; i < 64; ++i) {
+    // Take a bounded batch of admitted connections so that one thread does not swallow a whole
+    // burst; connections closed at a cap cost next to nothing and do not count, so that a flood
+    // of them is drained at once instead of standing in the queue before honest clients.
+    for (int admitted = 0, seen = 0; admitted < 64 && seen < 4096; ++seen) {
         sockaddr_in sa;
         socklen_t len = sizeof(sa);
         int fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -144,6 +146,7 @@ void CNetServer::Accept(int ep, Conn* list)
             CRefusalLog::Get().Note("addr_cap", ip);
             continue;
         }
+        ++admitted;
         ++m_open;
         CServerMetrics::Get().ConnectionOpened();
         int one = 1;

@@ -141,7 +141,10 @@ void CRankService::HandleAsync(const unsigned char* msg, int len, uint32_t peer,
         AnswerCode(done, h.cmd, SRV_CODE_BAD_REQUEST);
         return;
     }
-    // Before anything else is looked at: a source past its request rate costs a code reply only.
+    // Before anything else is looked at: a source past its request rate costs a code reply only,
+    // and that reply (like every rate-limited one) waits a while.
+    if (m_guard)
+        done = m_guard->HoldLimitedReplies(std::move(done));
     if (m_guard && m_guard->CheckRequest(peer) != SRV_CODE_OK)
         return AnswerCode(done, h.cmd, SRV_CODE_RATE_LIMITED);
     Request r{msg + RP_HEADER_LEN, h.bodyLen, peer, std::move(done)};

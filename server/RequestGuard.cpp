@@ -4,6 +4,7 @@
 #include "Metrics.h"
 #include "RankProto.h"
 #include "Refusals.h"
+#include "ServerLog.h"
 
 namespace {
 
@@ -18,6 +19,56 @@ int Refuse(ERefusal reason, int code)
 CRequestGuard::CRequestGuard(CBoards* boards, const SGuardLimits& limits, std::shared_ptr<IRateState> rateState)
     : m_boards(boards), m_limits(limits), m_rates(limits.rates, rateState)
 {
+}
+
+CRequestGuard::~CRequestGuard()
+{
+    {
+        std::lock_guard<std::mutex> g(m_heldLock);
+        m_stop = true;
+    }
+    m_heldCv.notify_all();
+    if (m_releaser.joinable())
+        m_releaser.join();
+}
+
+ReplyFn CRequestGuard::HoldLimitedReplies(ReplyFn done)
+{
+    return [this, done](SReply r) mutable {
+        if (r.code != SRV_CODE_RATE_LIMITED)
+            return done(std::move(r));
+        {
+            std::lock_guard<std::mutex> g(m_heldLock);
+            if (!m_stop) {
+                m_held.push_back(Held{SL_NowUs() + kLimitedReplyDelayMs * 1000LL, std::move(done), std::move(r)});
+                if (!m_releaser.joinable())
+                    m_releaser = std::thread([this] { ReleaseLoop(); });
+                m_heldCv.notify_one();
+                return;
+            }
+        }
+        done(std::move(r));
+    };
+}
+
+void CRequestGuard::ReleaseLoop()
+{
+    std::unique_lock<std::mutex> l(m_heldLock);
+    for (;;) {
+        while (!m_held.empty() && (m_stop || m_held.front().dueUs <= SL_NowUs())) {
+            Held h = std::move(m_held.front());
+            m_held.pop_front();
+            l.unlock();
+            h.done(std::move(h.reply));
+            l.lock();
+        }
+        if (m_stop)
+            return;
+        if (m_held.empty())
+            m_heldCv.wait(l);
+        else
+            m_heldCv.wait_for(l, std::chrono::microseconds(m_held.front().dueUs - SL_NowUs()));
+    }
 }
 
 int CRequestGuard::CheckRequest(uint32_t peer)

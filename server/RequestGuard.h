@@ -6,11 +6,16 @@
 
 #include <stdint.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "BoardsConfig.h"
 #include "RateLimiter.h"
+#include "RequestHandler.h"
 
 struct SGuardLimits {
     SRateLimits rates;
@@ -22,6 +27,16 @@ class CRequestGuard {
 public:
     // `boards` serves the games and boards it lists; `rateState` null keeps the buckets in memory.
     CRequestGuard(CBoards* boards, const SGuardLimits& limits, std::shared_ptr<IRateState> rateState = nullptr);
+    // Answers every held reply at once.
+    ~CRequestGuard();
+
+    // How long a rate-limited reply is held back: a client over its rate waits for its refusal,
+    // so one source cannot make the server answer refusals as fast as it can ask (its connections
+    // are capped per address, and each is held this long).
+    static const int kLimitedReplyDelayMs = 500;
+    // `done`, wrapped so that a rate-limited reply reaches it kLimitedReplyDelayMs later, from the
+    // guard's own thread; any other reply passes at once.
+    ReplyFn HoldLimitedReplies(ReplyFn done);
 
     const SGuardLimits& Limits() const { return m_limits; }
     CBoards* Boards() { return m_boards; }
@@ -47,9 +62,21 @@ public:
     void CountBadName();
 
 private:
+    struct Held {
+        int64_t dueUs;
+        ReplyFn done;
+        SReply reply;
+    };
+    void ReleaseLoop();
+
     CBoards* m_boards;
     SGuardLimits m_limits;
     CRateLimiter m_rates;
+    std::mutex m_heldLock;
+    std::condition_variable m_heldCv;
+    std::deque<Held> m_held;  // in due order: every reply is held equally long
+    bool m_stop = false;
+    std::thread m_releaser;   // started with the first held reply
 };
 
 // True for Unicode format characters (general category Cf, which holds the bidirectional

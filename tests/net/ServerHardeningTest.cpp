@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "RankService.h"
 #include "RateLimiter.h"
 #include "Refusals.h"
+#include "RequestGuard.h"
 #include "ServerProcess.h"
 #include "TestFiles.h"
 #include "VEZClient.h"
@@ -299,7 +301,8 @@ TEST(HardenedServer, UnknownGamesBoardsAndImplausibleValuesLeaveTheStoreAsItWas)
 }
 
 // One device posting as fast as it can meets its limit; another device posting in the same second
-// is served. A limited post is answered with a code, writes nothing and is logged per burst.
+// is served at once. A limited post is answered with a code after a hold-back, writes nothing and
+// is logged per burst.
 TEST(HardenedServer, ADeviceFloodingPostsIsLimitedWhileAnotherPostsNormally)
 {
     HardeningServer s({"--rate-posts", "5"});
@@ -309,33 +312,48 @@ TEST(HardenedServer, ADeviceFloodingPostsIsLimitedWhileAnotherPostsNormally)
     int32_t player = Create(port, 9, "player");
     ASSERT_GT(flooder, 0);
     ASSERT_GT(player, 0);
-    int stored = 0, limited = 0;
-    for (int i = 1; i <= 40; ++i) {
-        Bytes r = Post(port, 9, "flooder", flooder, {{"9_1_0_rank", 100 * i, '1'}});
-        ASSERT_EQ(1u, r.size());
-        stored += r[0] == SRV_CODE_OK;
-        limited += r[0] == SRV_CODE_RATE_LIMITED;
-        if (i == 20) {
-            EXPECT_EQ(Bytes{0}, Post(port, 9, "player", player, {{"9_1_0_rank", 777, '1'}}));
+    // 40 posts at once, from four addresses (the limit is the device's, wherever it posts from).
+    std::vector<int> codes(40, -1);
+    std::vector<int64_t> took(40, 0);
+    std::vector<std::thread> flood;
+    for (int i = 0; i < 40; ++i)
+        flood.emplace_back([&, i] {
+            std::string from = "127.0.0." + std::to_string(10 + i % 4);
+            int64_t a = zt::nowMs();
+            Bytes r = rw::CWire("127.0.0.1", port, from).Post(9, "flooder", flooder, {{"9_1_0_rank", 100 * (i + 1), '1'}});
+            codes[static_cast<size_t>(i)] = r.size() == 1 ? r[0] : -1;
+            took[static_cast<size_t>(i)] = zt::nowMs() - a;
+        });
+    zt::sleepMs(100);
+    int64_t t0 = zt::nowMs();
+    EXPECT_EQ(Bytes{0}, Post(port, 9, "player", player, {{"9_1_0_rank", 777, '1'}}));
+    EXPECT_LT(zt::nowMs() - t0, static_cast<int64_t>(CRequestGuard::kLimitedReplyDelayMs)) << "not held back";
+    for (std::thread& t : flood)
+        t.join();
+    int kept = 0, limited = 0;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        kept += codes[i] == SRV_CODE_OK || codes[i] == SRV_CODE_NOT_BETTER;  // a post that spent a token
+        limited += codes[i] == SRV_CODE_RATE_LIMITED;
+        if (codes[i] == SRV_CODE_RATE_LIMITED) {
+            EXPECT_GE(took[i], CRequestGuard::kLimitedReplyDelayMs - 50) << "a limited reply is held back";
         }
     }
-    EXPECT_EQ(5, stored);  // the burst; the refill (one every 12 s) cannot add one within the loop
+    EXPECT_EQ(5, kept);  // the burst; the refill (one every 12 s) cannot add one meanwhile
     EXPECT_EQ(35, limited);
     EXPECT_EQ("users=2 boards=1 scores=2 ", StoreRows(s.db()));
     EXPECT_EQ(35, Metric(s.metrics(), "zolt_refusals_total{reason=\"rate_limited\"}"));
-    // Burst lines, never one line per limited request.
+    // Burst lines, never one line per limited request: per source, the first refusal at once,
+    // then the rest of the burst in one line.
     s.process().stop(SIGTERM);
     std::string log = zt::readFile(s.log());
-    // The first refusal at once, then the rest of the burst in one line (two when the loop
-    // had a quiet second).
     size_t lines = 0;
     long counted = 0;
-    std::regex line("reason=rate_limited from=127\\.0\\.0\\.1( count=([0-9]+))?");
+    std::regex line("reason=rate_limited from=127\\.0\\.0\\.1[0-3]( count=([0-9]+))?");
     for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
         ++lines;
         counted += (*it)[2].matched ? std::stol((*it)[2]) : 1;
     }
-    EXPECT_LE(lines, 3u) << log;
+    EXPECT_LE(lines, 8u) << log;
     EXPECT_EQ(35, counted) << log;
 }
 
@@ -463,7 +481,7 @@ TEST(HardenedServer, HangUpRereadsTheBoardsFileAndReopensTheLog)
         zt::sleepMs(20);
     EXPECT_EQ(Bytes{0}, first) << zt::readFile(s.log()) << zt::readFile(logFile);
     EXPECT_EQ(Bytes{SRV_CODE_UNKNOWN_BOARD}, Post(port, 9, "hup", f, {{"a", 1, '1'}}));
-    std::string fresh = zt::waitForText(logFile, {"request cmd=3 code=12"}, 5000);
+    std::string fresh = zt::waitForText(logFile, {"boards file reloaded"}, 5000);
     EXPECT_NE(std::string::npos, fresh.find("boards file reloaded")) << fresh;
     EXPECT_EQ(std::string::npos, zt::readFile(logFile + ".1").find("cmd=3 code=0 ")) << "old file left alone";
 
