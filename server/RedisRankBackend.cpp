@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/time.h>
+#include <time.h>
 
 #include <algorithm>
 #include <map>
@@ -255,7 +256,20 @@ bool SRV_ParseRedisUrl(const std::string& url, SRedisAddress* out, std::string* 
     return true;
 }
 
-CRedisLink::CRedisLink(const SRedisAddress& addr) : m_addr(addr) {}
+namespace {
+
+int64_t NowMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+const int64_t kRetryAfterMs = 500;
+
+}  // namespace
+
+CRedisLink::CRedisLink(const SRedisAddress& addr) : m_addr(addr), m_down(false), m_retryAtMs(0) {}
 
 CRedisLink::~CRedisLink()
 {
@@ -273,14 +287,21 @@ redisContext* CRedisLink::Acquire(std::string* error)
             return c;
         }
     }
+    if (m_down && NowMs() < m_retryAtMs) {
+        *error = "unreachable a moment ago";
+        return nullptr;
+    }
     struct timeval tv = {2, 0};
     redisContext* c = redisConnectWithTimeout(m_addr.host.c_str(), m_addr.port, tv);
     if (!c || c->err) {
         *error = c ? c->errstr : "cannot allocate a connection";
         if (c)
             redisFree(c);
+        m_retryAtMs = NowMs() + kRetryAfterMs;
+        m_down = true;
         return nullptr;
     }
+    m_down = false;
     redisSetTimeout(c, tv);
     if (m_addr.db != 0) {
         Reply r(SendArgv(c, {"SELECT", Num(m_addr.db)}));

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -34,7 +35,7 @@ class CRedisLink {
 public:
     explicit CRedisLink(const SRedisAddress& addr);
     ~CRedisLink();
-    // Connects once to check that Redis answers.
+    // Checks that Redis answers (a PING).
     bool Check(std::string* error);
     // Runs a script with string arguments (no keys declared: the scripts name their own
     // keys, so one Redis, with replicas, not a cluster). Null on a failure, logged.
@@ -60,6 +61,10 @@ private:
     std::string Sha(int which);
 
     SRedisAddress m_addr;
+    // After a failed connection attempt, new ones fail at once for a moment, so that an event
+    // loop does not wait out a connect timeout on every request while Redis is away.
+    std::atomic<bool> m_down;
+    std::atomic<int64_t> m_retryAtMs;
     std::mutex m_lock;
     std::vector<redisContext*> m_idle;
     std::string m_sha[SCRIPT_COUNT];

@@ -467,7 +467,11 @@ int main(int argc, char** argv)
     server.SetPerAddressCap(static_cast<int>(maxPerAddr));
     server.SetRequestMetrics(true);
     appsServer.SetPerAddressCap(static_cast<int>(maxPerAddr));
-    CMetricsServer metrics([&storeUsable] { return storeUsable.load(); });
+    CRedisRankBackend* shared = redis.get();
+    CMetricsServer metrics([&storeUsable, shared] {
+        std::string why;
+        return shared ? shared->Link().Check(&why) : storeUsable.load();
+    });
     if (!metricsAddr.empty()) {
         if (!metrics.Listen(metricsAddr, &err)) {
             fprintf(stderr, "zolt-server: cannot serve metrics on %s: %s\n", metricsAddr.c_str(), err.c_str());

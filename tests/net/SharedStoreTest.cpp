@@ -263,6 +263,28 @@ TEST_F(TwoServersOnOneRedis, ADeviceRacingThroughBothGetsOneFlag)
     }
 }
 
+TEST_F(TwoServersOnOneRedis, ARedisAwayIsAStoreFailureUntilItIsBack)
+{
+    StartBoth();
+    Client a(Port(0)), b(Port(1));
+    int32_t p = a.Create("patient");
+    ASSERT_EQ(0, a.Post("patient", p, 10));
+    unsigned short port = m_redis.port();
+    m_redis.stop();
+    // Answered with the store's code, not left hanging; nothing is stored by halves.
+    EXPECT_EQ(SRV_CODE_STORE_FAILED, a.Post("patient", p, 20));
+    std::vector<SRankEntry> e;
+    EXPECT_EQ(SRV_CODE_STORE_FAILED, b.Top("patient", p, 1, 5, e));
+    ASSERT_TRUE(m_redis.start(m_dir, port));  // its append-only file brings the data back
+    int32_t value = -1;
+    for (int64_t end = zt::nowMs() + 10000; zt::nowMs() < end && b.Own("patient", p, &value) != 0;)
+        zt::sleepMs(100);  // connections are retried after a short pause
+    EXPECT_EQ(10, value);
+    EXPECT_EQ(0, a.Post("patient", p, 30));
+    ASSERT_EQ(0, b.Own("patient", p, &value));
+    EXPECT_EQ(30, value);
+}
+
 TEST_F(TwoServersOnOneRedis, PostLimitsCountAcrossBothServers)
 {
     StartBoth({"--rate-posts", "4"});

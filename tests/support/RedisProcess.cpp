@@ -57,13 +57,13 @@ std::string RedisProcess::binary() {
     return "";
 }
 
-bool RedisProcess::start(const std::string& dir, int timeoutMs) {
+bool RedisProcess::start(const std::string& dir, unsigned short wanted, int timeoutMs) {
     stop();
     std::string bin = binary();
     if (bin.empty()) return false;
     // Another process may take the free port between the probe and the start: try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        unsigned short port = freePort();
+        unsigned short port = wanted ? wanted : freePort();
         if (port == 0) continue;
         std::vector<std::string> argv{bin,           "--port",        std::to_string(port), "--bind",     "127.0.0.1",
                                       "--dir",       dir,             "--save",             "",           "--appendonly",

@@ -16,8 +16,9 @@ public:
 
     // The server binary, or "" when redis-server is not installed.
     static std::string binary();
-    // Starts it with its data and log in `dir` and waits until it answers PING.
-    bool start(const std::string& dir, int timeoutMs = 15000);
+    // Starts it with its data and log in `dir` and waits until it answers PING; on `port`
+    // when given (a restart where its clients expect it), else on a free one.
+    bool start(const std::string& dir, unsigned short port = 0, int timeoutMs = 15000);
     void stop();
     unsigned short port() const { return m_port; }
     // "redis://127.0.0.1:PORT" (database 0, or the one given).
