@@ -194,7 +194,7 @@ TEST_F(WindowTest, ArrowKeysSlideTheBoardAndAHeldKeySlidesOnce) {
     zt::RunResult headless = zt::runToFiles({ZOLT_BIN, "--headless", "--data-dir", expectDir, "--res-dir", ZOLT_RES_DIR,
                                              "--lang", "en", "--seed", "3", "--script", m_dir + "/expect.txt"},
                                             m_dir + "/expect.out", m_dir + "/expect.err");
-    ASSERT_EQ(headless.code, 0);
+    ASSERT_EQ(headless.code, 0) << headless.err;
     std::string expected = savedBoard(expectDir + "/model4.data");
     ASSERT_NE(expected.find("score 12"), std::string::npos) << expected;  // 2+2, then 4+4
 
@@ -213,7 +213,7 @@ TEST_F(WindowTest, ArrowKeysSlideTheBoardAndAHeldKeySlidesOnce) {
     sleepMs(700);
     key("Escape");  // the board's back: the start menu
     sleepMs(1500);
-    EXPECT_EQ(quitFromStartMenu(), 0);
+    EXPECT_EQ(quitFromStartMenu(), 0) << zt::readFile(m_dir + "/game.err");
     EXPECT_EQ(savedBoard(m_data + "/model4.data"), expected);
 }
 
@@ -223,7 +223,7 @@ TEST_F(WindowTest, FullScreenAndTheWindowPlaceAreKeptBetweenRuns) {
     xdo({"windowsize", "--sync", m_window, "360", "640"});
     xdo({"windowmove", "--sync", m_window, "40", "30"});
     sleepMs(300);
-    ASSERT_EQ(quitFromStartMenu(), 0);
+    ASSERT_EQ(quitFromStartMenu(), 0) << zt::readFile(m_dir + "/game.err");
     rapidjson::Document s = settings();
     ASSERT_TRUE(s.IsObject() && s.HasMember("WindowW") && s.HasMember("WindowFullscreen"));
     EXPECT_FALSE(s["WindowFullscreen"].GetBool());
