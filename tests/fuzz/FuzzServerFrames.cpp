@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -76,9 +77,22 @@ bool Exchange(int port, const std::vector<unsigned char>& out, size_t chunk, std
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // libFuzzer's timer signal may interrupt any call here: a connect interrupted goes on by
+    // itself, so wait for it; sends and receives are simply retried.
     if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
-        perror("connect");
-        abort();
+        int err = errno;
+        if (err == EINTR) {
+            pollfd p{fd, POLLOUT, 0};
+            while (poll(&p, 1, 5000) < 0 && errno == EINTR) {
+            }
+            socklen_t len = sizeof(err);
+            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                err = errno;
+        }
+        if (err != 0 && err != EINTR) {
+            fprintf(stderr, "connect: %s\n", strerror(err));
+            abort();
+        }
     }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
@@ -89,6 +103,8 @@ bool Exchange(int port, const std::vector<unsigned char>& out, size_t chunk, std
     while (at < out.size()) {
         size_t n = chunk == 0 ? out.size() - at : std::min(chunk, out.size() - at);
         ssize_t w = send(fd, out.data() + at, n, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR)
+            continue;
         if (w <= 0)
             break;  // the server may close early on a refused length
         at += static_cast<size_t>(w);
@@ -103,6 +119,8 @@ bool Exchange(int port, const std::vector<unsigned char>& out, size_t chunk, std
             in->insert(in->end(), buf, buf + r);
             continue;
         }
+        if (r < 0 && errno == EINTR)
+            continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             done = false;
         if (r < 0 && (errno == ECONNRESET || errno == EPIPE))
