@@ -21,11 +21,17 @@ options=$(printf '%s\n' "$help" | awk '
     spec = ""; text = ""
   }
   /^ +-/ {
-    # The description column: where the text of the first option line starts, after two spaces.
-    if (col == 0) { match($0, /^ +-[^ ]+( [^ ]+)?  +/); col = RLENGTH }
     flush()
-    spec = substr($0, 1, col); sub(/^ +/, "", spec); sub(/ +$/, "", spec)
-    text = esc(substr($0, col + 1))
+    # The option and its value name end where two spaces start the text; a line whose value
+    # name runs into its text is cut at the column of the first option line instead.
+    if (match($0, /^ +-[^ ]+( [^ ]+)?  +/)) {
+      cut = RLENGTH
+      if (col == 0) col = cut
+    } else {
+      cut = col > 0 ? col : length($0)
+    }
+    spec = substr($0, 1, cut); sub(/^ +/, "", spec); sub(/ +$/, "", spec)
+    text = esc(substr($0, cut + 1))
     next
   }
   /^ +[^ -]/ && spec != "" { t = $0; sub(/^ +/, "", t); text = text " " esc(t); next }
