@@ -1,95 +1,119 @@
-// Start-up of `zolt --headless`: time from spawning the process to the first answer (given once
-// the first frame has been presented), time to a clean exit, and the peak resident memory.
-// Targets: first frame under 300 ms, peak memory under 100 MB.
-#include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <string>
-#include <vector>
+// Start-up of the real game: milliseconds from exec to the first presented frame of the complete
+// start menu (the engine logs "engine: first frame presented" right after presenting it; headless,
+// that frame is drawn and kept, no picture file is written), cold (a new data folder, and the game's
+// binary, library and pictures dropped from the page cache) and warm (the same again at once); the
+// peak resident memory on the start menu; and, headless, the peak after a visit to every mode.
+// Median of 5 runs each. Usage: bench_startup [runs]
+#include "BenchProcess.h"
 
 namespace {
 
+const char* kFirstFrame = "engine: first frame presented";
+
 struct Sample {
-    double firstFrameMs = -1, exitMs = -1, maxRssMb = -1;
+    double firstMs = -1, peakMb = -1;
 };
 
-Sample startOnce(const std::string& dataDir) {
+std::vector<std::string> argvFor(const std::string& data, bool headless) {
+    std::vector<std::string> a = {ZOLT_BIN};
+    if (headless) a.push_back("--headless");
+    for (const char* s : {"--data-dir"}) a.push_back(s);
+    a.push_back(data);
+    a.push_back("--res-dir");
+    a.push_back(ZOLT_RES_DIR);
+    a.push_back("--lang");
+    a.push_back("en");
+    return a;
+}
+
+Sample startOnce(const std::string& data, bool headless, bool cold, const std::string& display) {
+    if (cold) {
+        zb::evict(ZOLT_BIN);
+        zb::evict(ZOLT_LIB);
+        zb::evict(ZOLT_RES_DIR);
+    }
     Sample s;
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return s;
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 2);
-        close(toChild[1]);
-        close(fromChild[0]);
-        execl(ZOLT_BIN, ZOLT_BIN, "--headless", "--data-dir", dataDir.c_str(), "--res-dir", ZOLT_RES_DIR,
-              "--lang", "en", (char*)nullptr);
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    // The driver reads its first command only after the first frame is presented.
-    const char* q = "get title\n";
-    if (write(toChild[1], q, 10) == 10) {
-        char c;
-        pollfd p{fromChild[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0 && read(fromChild[0], &c, 1) == 1) {
-            if (c == '\n') {
-                s.firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-                break;
-            }
-        }
-    }
-    if (write(toChild[1], "quit\n", 5) != 5) {
-    }
-    close(toChild[1]);
-    int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    s.exitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    s.maxRssMb = ru.ru_maxrss / 1024.0;  // kilobytes on Linux
-    close(fromChild[0]);
+    zb::Child c;
+    std::vector<std::string> env;
+    if (!headless) env.push_back("DISPLAY=" + display);
+    if (!c.start(argvFor(data, headless), env)) return s;
+    s.firstMs = c.waitFor(kFirstFrame);
+    // Memory on the start menu once the launch preloads have landed.
+    zb::sleepMs(700);
+    c.drain();
+    s.peakMb = zb::peakMb(c.pid);
+    if (headless) c.send("quit\n");
+    zb::sleepMs(headless ? 200 : 0);
+    c.stop();
     return s;
 }
 
-void BM_HeadlessStartup(benchmark::State& state) {
-    char tmpl[] = "/tmp/zolt-bench-XXXXXX";
-    std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    double first = 0, exitT = 0, rss = 0;
-    int n = 0;
-    for (auto _ : state) {
-        Sample s = startOnce(dir);
-        if (s.firstFrameMs < 0) {
-            state.SkipWithError("zolt gave no answer");
-            break;
-        }
-        state.SetIterationTime(s.firstFrameMs / 1000.0);
-        first += s.firstFrameMs;
-        exitT += s.exitMs;
-        if (s.maxRssMb > rss) rss = s.maxRssMb;
-        ++n;
-    }
-    if (n > 0) {
-        state.counters["first_frame_ms"] = first / n;
-        state.counters["start_to_exit_ms"] = exitT / n;
-        state.counters["peak_rss_MB"] = rss;
-    }
-    std::string cmd = "rm -rf '" + dir + "'";
-    (void)std::system(cmd.c_str());
+// Headless: the start menu, then every mode in turn (its guide tapped through, back to the menu);
+// the number of modes whose button was found and pressed.
+double everyModePeak(const std::string& data, int* entered) {
+    zb::Child c;
+    if (!c.start(argvFor(data, true))) return -1;
+    if (c.waitFor(kFirstFrame) < 0) return -1;
+    std::string guide = "frames 80\ntap 360 60\nframes 50\ntap 360 60\nframes 50\ntap 360 60\nframes 50\n";
+    std::string script = "frames 10\n";
+    for (const char* m : {"btn_m44", "btn_m44s", "btn_m55"})
+        script += std::string("tap-name btn_mclassic\nframes 30\ntap-name ") + m + "\n" + guide + "key 6\nframes 60\n";
+    for (const char* m : {"btn_mmerge", "btn_mline", "btn_mlineup", "btn_mpop", "btn_mtetris"})
+        script += std::string("tap-name ") + m + "\n" + guide + "key 6\nframes 60\n";
+    script += "get the_end_of_the_visit\n";
+    c.send(script);
+    c.waitAnswer("the_end_of_the_visit");
+    double peak = zb::peakMb(c.pid);
+    *entered = 0;
+    for (const char* m : {"btn_m44", "btn_m44s", "btn_m55", "btn_mmerge", "btn_mline", "btn_mlineup", "btn_mpop",
+                          "btn_mtetris"})
+        if (c.outText.find(std::string("{\"name\":\"") + m + "\",\"found\":true") != std::string::npos) ++*entered;
+    c.send("quit\n");
+    zb::sleepMs(200);
+    c.stop();
+    return peak;
 }
-BENCHMARK(BM_HeadlessStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void report(const char* what, const std::vector<Sample>& v) {
+    std::vector<double> first, peak;
+    for (const Sample& s : v) {
+        first.push_back(s.firstMs);
+        peak.push_back(s.peakMb);
+    }
+    std::printf("%-28s first frame %7.1f ms (median of %zu; min %.1f, max %.1f)   peak %5.1f MB\n", what,
+                zb::median(first), v.size(), *std::min_element(first.begin(), first.end()),
+                *std::max_element(first.begin(), first.end()), zb::median(peak));
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    zb::Xvfb x;
+    bool window = x.start();
+    if (!window) std::printf("no Xvfb: window figures skipped\n");
+    for (int mode = 0; mode < (window ? 2 : 1); ++mode) {
+        bool headless = mode == 0;
+        std::vector<Sample> cold, warm;
+        for (int i = 0; i < runs; ++i) {
+            std::string data = zb::tempDir("zolt-bench-start");
+            cold.push_back(startOnce(data, headless, true, x.display));
+            warm.push_back(startOnce(data, headless, false, x.display));
+            zb::removeTree(data);
+        }
+        report(headless ? "headless, cold" : "window (Xvfb), cold", cold);
+        report(headless ? "headless, warm" : "window (Xvfb), warm", warm);
+    }
+    std::vector<double> peaks;
+    int fewest = 8;
+    for (int i = 0; i < runs; ++i) {
+        std::string data = zb::tempDir("zolt-bench-modes");
+        int entered = 0;
+        peaks.push_back(everyModePeak(data, &entered));
+        fewest = std::min(fewest, entered);
+        zb::removeTree(data);
+    }
+    std::printf("%-28s peak %5.1f MB (median of %zu; every run entered at least %d of the 8 modes)\n",
+                "headless, after every mode", zb::median(peaks), peaks.size(), fewest);
+    return 0;
+}

@@ -179,6 +179,7 @@ struct TextureCache::Impl {
     // and its pictures decoded but not yet taken, which the engine thread may take at once
     // instead of decoding the same file a second time.
     std::unordered_set<std::string> cachedPaths;
+    std::unordered_set<std::string> claimed;  // being decoded by the engine thread itself
     std::string decoding;
     std::condition_variable decodedCv;
     struct Ready {
@@ -276,7 +277,7 @@ struct TextureCache::Impl {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 // Already decoded by the engine thread: the completion finds it in the cache.
-                skip = cachedPaths.count(job.fullPath) > 0;
+                skip = cachedPaths.count(job.fullPath) > 0 || claimed.count(job.fullPath) > 0;
                 // Pictures nothing uses fill the budget already: decoding this one now would only
                 // make the engine thread let another go.
                 deferred = !skip && budget && size && unusedBytes + handedOver + size > budget;
@@ -360,11 +361,21 @@ Texture* TextureCache::addImage(const std::string& fileName) {
         d->trim();
         return early;
     }
+    {
+        // A preload of it still in the queue is left to find it in the cache.
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->claimed.insert(full);
+    }
     bool ok = false;
     std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(full, &ok);
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    if (!ok || !decodeImage(bytes, w, h, rgba)) {
+    bool decoded = ok && decodeImage(bytes, w, h, rgba);
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->claimed.erase(full);
+    }
+    if (!decoded) {
         logText("texture: cannot decode " + full);
         return nullptr;
     }
