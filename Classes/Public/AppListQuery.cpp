@@ -78,12 +78,14 @@ std::shared_ptr<CAppListQuery> CAppListQuery::Start(std::weak_ptr<int> owner,
     Worker& w = workers().back();
     std::shared_ptr<bool> finished = w.finished;
     w.thread = std::thread([pkg, channel, owner, cancelled, finished, done]() {
-        auto* list = new AppInfoList;
+        // Freed with its records whoever drops it last: done, or a queue that never runs at quit.
+        std::shared_ptr<AppInfoList> list(new AppInfoList, [](AppInfoList* l) {
+            ReleaseAppList(*l);
+            delete l;
+        });
         bool ok = GetAppInfo_Pri(*list, pkg.c_str(), channel.c_str()) == 0;
         ze::Director::getInstance()->runOnEngineThread([list, ok, owner, cancelled, done]() {
             if (!*cancelled && !owner.expired() && done) done(*list, ok);
-            ReleaseAppList(*list);
-            delete list;
         });
         std::lock_guard<std::mutex> lock(s_workersLock);
         *finished = true;

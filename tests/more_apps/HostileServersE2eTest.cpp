@@ -41,11 +41,12 @@ TEST(HostileServersE2e, SilentServerNeverFreezesTheFrameLoop) {
     zt::ZoltProcess z;
     ASSERT_TRUE(z.start(ZOLT_BIN, zt::headlessArgs(dir, "en", 1), dir + ".stderr"));
     z.send("wait 0.5");
-    z.ask("frame-stats");  // start counting from here
     ASSERT_TRUE(z.tap("btn_more"));
+    z.send("wait 0.1");
+    z.ask("frame-stats");  // the screen is built: count from here
     spendRealTime(z, 1500);
     EXPECT_TRUE(z.visible("more_loading"));
-    expectFramesUnder(z, 50, "while the server says nothing");
+    expectFramesUnder(z, kFrameBoundMs, "while the server says nothing");
     z.send("key 6");
     z.send("wait 0.3");
     EXPECT_TRUE(z.visible("btn_more")) << "back on the start menu at once";
@@ -64,11 +65,12 @@ TEST(HostileServersE2e, PictureBombsNeverFreezeTheFrameLoop) {
     zt::ZoltProcess z;
     ASSERT_TRUE(z.start(ZOLT_BIN, zt::headlessArgs(dir, "en", 1), dir + ".stderr"));
     z.send("wait 0.5");
-    z.ask("frame-stats");
     ASSERT_TRUE(z.tap("btn_more"));
+    z.send("wait 0.1");
+    z.ask("frame-stats");  // the screen is built: count from here
     EXPECT_TRUE(z.waitFor([&] { return z.found("Bomb 3"); }));
     spendRealTime(z, 1000);
-    expectFramesUnder(z, 50, "while four picture bombs arrive");
+    expectFramesUnder(z, kFrameBoundMs, "while four picture bombs arrive");
     EXPECT_EQ(4, pics.hits("/bomb.png"));
     EXPECT_EQ(0, z.quit());
     EXPECT_NE(zt::readFile(dir + ".stderr").find("is refused (10000 x 10000"), std::string::npos);

@@ -42,6 +42,8 @@ protected:
         if (!scene) return nullptr;
         ze::Director::getInstance()->pushScene(scene);
         frame();
+        // Building the screen is the same whatever the server does; what is watched is what follows.
+        m_maxFrameMs = 0;
         return scene->getLayer();
     }
     // One frame, its real time recorded.
@@ -87,7 +89,7 @@ TEST_F(HostileServers, SilentServerKeepsFramesShortAndTheBackKeyLeavesAtOnce) {
     frame();
     frame();
     EXPECT_EQ("start_scene", running()->getName());
-    EXPECT_LT(m_maxFrameMs, 50.0);
+    EXPECT_LT(m_maxFrameMs, kFrameBoundMs);
     server.stop();
 }
 
@@ -102,7 +104,7 @@ TEST_F(HostileServers, TricklingServerIsDroppedAtTheDeadline) {
     EXPECT_FALSE(layer->isLoading());
     EXPECT_EQ(layer->getScrollView(), nullptr) << "a failed list shows an empty screen";
     EXPECT_EQ("more_scene", running()->getName());
-    EXPECT_LT(m_maxFrameMs, 50.0);
+    EXPECT_LT(m_maxFrameMs, kFrameBoundMs);
     server.stop();
 }
 
@@ -136,7 +138,7 @@ TEST_F(HostileServers, PictureBombIsRefusedFromItsHeader) {
     EXPECT_TRUE(showsPicture(layer, "Good"));
     EXPECT_TRUE(m_log->contains("is refused (10000 x 10000 is larger than 1024 x 1024)"));
     EXPECT_TRUE(zt::readFile(path("CommendPic/bomb.png")).empty()) << "a refused picture is not cached";
-    EXPECT_LT(m_maxFrameMs, 50.0);
+    EXPECT_LT(m_maxFrameMs, kFrameBoundMs);
     stopLog();
     server.stop();
 }

@@ -349,11 +349,9 @@ struct FakeRecommendServer::Impl {
     Mode mode;
     std::vector<SAppEntry> apps;
     std::atomic<bool> stopped{false};
-    std::atomic<int> connections{0};
     std::unique_ptr<CTestPeer> peer;
 
     void serve(int fd) {
-        ++connections;
         std::vector<unsigned char> req;
         if (!ReadFrame(fd, req, 2000)) return;
         SPEncrypt2_0_Decode(req.data(), (int)req.size());
@@ -398,5 +396,3 @@ void FakeRecommendServer::stop() {
     m_impl->stopped = true;
     m_impl->peer.reset();  // joins the peer thread, which closes the connection it served
 }
-
-int FakeRecommendServer::connections() const { return m_impl->connections.load(); }

@@ -58,6 +58,14 @@ std::string makePicture(int w, int h, uint8_t r, uint8_t g, uint8_t b);
 std::string pictureBomb(int w, int h);
 std::string gzipText(const std::string& text);
 
+// The longest frame the hostile-server checks allow: 50 ms, with room for the several times slower
+// code of the sanitizer builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const double kFrameBoundMs = 250;
+#else
+const double kFrameBoundMs = 50;
+#endif
+
 // A recommendation server that misbehaves on purpose, on a loopback port: it answers the list with
 // the entries given, says nothing, or trickles its answer a byte at a time; an open-flag request
 // is answered "open". Connections are served one after another.
@@ -69,7 +77,6 @@ public:
     unsigned short port() const;
     // Closes the listener and every connection (a blocked client sees the end at once).
     void stop();
-    int connections() const;
 
 private:
     struct Impl;

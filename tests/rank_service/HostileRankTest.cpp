@@ -103,7 +103,14 @@ TEST_F(HostileRankTest, ListsThatCannotAnswerTheRequestNeverReachTheLeaderboard)
             EXPECT_EQ(CGameBaseInfo::SendCmdForGetTotalRank(1, 0, 7, "rank"), 0);
         }
         ASSERT_TRUE(WaitIdle());
-        EXPECT_LT(MaxRssKb() - rssBefore, 20 * 1024) << "memory stays flat";
+        // The address sanitizer's quarantine keeps freed replies on purpose: no figure to check there.
+        bool sanitized = false;
+#if defined(__SANITIZE_ADDRESS__)
+        sanitized = true;
+#endif
+        if (!sanitized) {
+            EXPECT_LT(MaxRssKb() - rssBefore, 20 * 1024) << "memory stays flat";
+        }
         std::lock_guard<std::mutex> lock(op->m_resultsLock);
         EXPECT_EQ(op->m_myRankList.size(), 20 * c.around);
         EXPECT_EQ(op->m_totalRankList.size(), 20 * c.top);
