@@ -39,7 +39,6 @@ inline void clipLinear(double k, double m, double lo, double hi, double& x0, dou
 }  // namespace
 
 Canvas::Canvas(int width, int height) : m_w(width), m_h(height), m_pixels((size_t)width * height * 4, 0) {
-    m_px = m_pixels.data();
     m_clip = PixelBox{0, 0, width, height};
     clear(Color4B(0, 0, 0, 255));
 }
@@ -47,10 +46,9 @@ Canvas::Canvas(int width, int height) : m_w(width), m_h(height), m_pixels((size_
 Canvas::Canvas() : m_w(0), m_h(0) {}
 
 void Canvas::attach(Canvas& frame) {
-    m_part = true;
     m_w = frame.m_w;
     m_h = frame.m_h;
-    m_px = frame.m_px;
+    m_frame = &frame;
     m_clip = PixelBox{0, 0, m_w, m_h};
     m_masks.clear();
     m_inverted.clear();
@@ -175,7 +173,7 @@ void Canvas::drawInBands(const PixelBox& box, const std::function<void(Canvas& p
     const int rowsH = b.y1 - b.y0;
     long area = (long)rowsH * (b.x1 - b.x0);
     int n = std::min<long>({(long)pool.maxBands(), (long)(rowsH / 48), area / 65536});
-    if (n <= 1 || m_part || m_recorder) {
+    if (n <= 1 || m_frame || m_recorder) {
         PixelBox old = m_clip;
         setClipBox(b);
         draw(*this, b);
@@ -218,7 +216,7 @@ void Canvas::resetClipRect() { m_clip = PixelBox{0, 0, m_w, m_h}; }
 
 Color4B Canvas::pixelAt(int x, int yFromBottom) const {
     if (x < 0 || x >= m_w || yFromBottom < 0 || yFromBottom >= m_h) return Color4B(0, 0, 0, 0);
-    const uint8_t* p = &m_px[((size_t)(m_h - 1 - yFromBottom) * m_w + x) * 4];
+    const uint8_t* p = &pixels()[((size_t)(m_h - 1 - yFromBottom) * m_w + x) * 4];
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
@@ -227,7 +225,7 @@ void Canvas::clear(const Color4B& c) {
     uint32_t v;
     uint8_t px[4] = {c.r, c.g, c.b, c.a};
     std::memcpy(&v, px, 4);
-    uint32_t* p = reinterpret_cast<uint32_t*>(m_px);
+    uint32_t* p = reinterpret_cast<uint32_t*>(pixels());
     if (m_clip.empty()) return;
     if (m_clip.x0 == 0 && m_clip.x1 == m_w) {
         rows::fillPixels(p + (size_t)m_clip.y0 * m_w, (size_t)(m_clip.y1 - m_clip.y0) * m_w, v);
@@ -239,7 +237,7 @@ void Canvas::clear(const Color4B& c) {
 
 void Canvas::copyFrom(const Canvas& other) {
     if (other.m_w != m_w || other.m_h != m_h) return;
-    std::memcpy(m_px, other.m_px, (size_t)m_w * m_h * 4);
+    std::memcpy(pixels(), other.pixels(), (size_t)m_w * m_h * 4);
 }
 
 // Pixel rows are top first and a pixel's centre is at (x + 0.5, y + 0.5); world y grows upwards.
@@ -303,7 +301,7 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
     const int tw = tex.getPixelsWide(), th = tex.getPixelsHigh();
     const uint8_t* texels;
     bool opaqueTex;
-    if (m_part) {
+    if (m_frame) {
         // Bands draw at once and a picture is premultiplied on its first use: one at a time.
         std::lock_guard<std::mutex> g(s_textureLock);
         texels = tex.premultiplied();
@@ -330,7 +328,7 @@ void Canvas::drawTexture(const Texture& tex, const Rect& src, const Affine& loca
     const uint8_t* mask = activeMask();
     const uint32_t thresh = m_alphaThreshold >= 1 ? 256 : (uint32_t)std::max(0.f, m_alphaThreshold * 255);
     const uint32_t* tex32 = reinterpret_cast<const uint32_t*>(texels);
-    uint32_t* frame32 = reinterpret_cast<uint32_t*>(m_px);
+    uint32_t* frame32 = reinterpret_cast<uint32_t*>(pixels());
 
     // Rotated or skewed pictures get soft edges: the quad grows by half a pixel and pixels near its
     // border are covered in proportion to their distance from it.
@@ -515,7 +513,7 @@ void Canvas::fillRect(const Affine& localToWorld, const Size& size, const Color4
     uint32_t r = div255(color.r * a), g = div255(color.g * a), b = div255(color.b * a);
     const uint8_t* mask = activeMask();
     bool stencilHit = m_alphaThreshold >= 1 || a > (uint32_t)std::max(0.f, m_alphaThreshold * 255);
-    uint32_t* frame32 = reinterpret_cast<uint32_t*>(m_px);
+    uint32_t* frame32 = reinterpret_cast<uint32_t*>(pixels());
     yMin = std::max(yMin, m_clip.y0);
     yMax = std::min(yMax, m_clip.y1);
     for (int row = yMin; row < yMax; ++row) {
@@ -553,7 +551,7 @@ void Canvas::fillCircle(const Affine& m, const Vec2& center, float radius, const
     uint32_t thresh = m_alphaThreshold >= 1 ? 0 : (uint32_t)std::max(0.f, m_alphaThreshold * 255);
     for (int row = yMin; row < yMax; ++row) {
         float cy = row + 0.5f;
-        uint8_t* dst = &m_px[((size_t)row * m_w + xMin) * 4];
+        uint8_t* dst = &pixels()[((size_t)row * m_w + xMin) * 4];
         const uint8_t* mrow = mask ? mask + (size_t)row * m_w : nullptr;
         for (int x = xMin; x < xMax; ++x, dst += 4) {
             float cx = x + 0.5f;
@@ -636,6 +634,6 @@ void Canvas::endClip() {
     m_inverted.pop_back();
 }
 
-bool Canvas::savePNG(const std::string& path) const { return writePNG(m_px, m_w, m_h, path); }
+bool Canvas::savePNG(const std::string& path) const { return writePNG(pixels(), m_w, m_h, path); }
 
 }  // namespace ze

@@ -28,8 +28,8 @@ public:
     int width() const { return m_w; }
     int height() const { return m_h; }
     // Pixels as R, G, B, A bytes, top row first (opaque after clear()).
-    const uint8_t* pixels() const { return m_px; }
-    uint8_t* pixels() { return m_px; }
+    const uint8_t* pixels() const { return m_frame ? m_frame->m_pixels.data() : m_pixels.data(); }
+    uint8_t* pixels() { return m_frame ? m_frame->m_pixels.data() : m_pixels.data(); }
     Color4B pixelAt(int x, int yFromBottom) const;
 
     void clear(const Color4B& c);
@@ -96,8 +96,7 @@ private:
 
     int m_w, m_h;
     PixelBox m_clip;
-    uint8_t* m_px = nullptr;  // this canvas's pixels, or the frame's for a part canvas
-    bool m_part = false;
+    Canvas* m_frame = nullptr;  // for a part canvas, the frame whose pixels it draws
     CanvasRecorder* m_recorder = nullptr;
     std::vector<uint8_t> m_pixels;
     std::vector<std::vector<uint8_t>> m_masks;  // active clip masks (1 = drawable)
