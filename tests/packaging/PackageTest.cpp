@@ -115,6 +115,44 @@ TEST_F(Packages, ControlFieldsAndFiles)
     EXPECT_NE(conffiles.find("/etc/logrotate.d/zolt-server"), std::string::npos) << conffiles;
 }
 
+// Each manual page's OPTIONS section is the program's own option table: every long option of
+// --help is an entry of its own, with its name in bold.
+TEST_F(Packages, ManualPagesListEveryOption)
+{
+    struct Page {
+        const char* program;
+        const char* page;
+    };
+    for (const Page& p : {Page{"/usr/bin/zolt", "/usr/share/man/man6/zolt.6.gz"},
+                          Page{"/usr/bin/zolt-server", "/usr/share/man/man8/zolt-server.8.gz"}}) {
+        std::string root = s_dir + "/root";
+        std::string help = zt::runToFiles({root + p.program, "--help"}, s_dir + "/h.out", s_dir + "/h.err").out;
+        std::string man = zt::runToFiles({Tool("gzip"), "-dc", root + p.page}, s_dir + "/m.out", s_dir + "/m.err").out;
+        ASSERT_NE(man.find(".SH OPTIONS"), std::string::npos) << p.page;
+        size_t at = 0, count = 0;
+        while ((at = help.find("\n  --", at)) != std::string::npos) {
+            size_t end = help.find_first_of(" \n", at + 3);
+            std::string name = help.substr(at + 5, end - at - 5);
+            // One space then a word is the option's value name, set in italics after the name.
+            std::string value;
+            if (help.compare(end, 1, " ") == 0 && end + 1 < help.size() && help[end + 1] != ' ')
+                value = help.substr(end + 1, help.find_first_of(" \n", end + 1) - end - 1);
+            auto roff = [](const std::string& t) {
+                std::string r;
+                for (char c : t)
+                    r += c == '-' ? std::string("\\-") : std::string(1, c);
+                return r;
+            };
+            std::string entry = ".TP\n\\fB" + roff("--" + name) + "\\fR" +
+                                (value.empty() ? "" : " \\fI" + roff(value) + "\\fR") + "\n";
+            EXPECT_NE(man.find(entry), std::string::npos) << p.page << ": --" << name;
+            ++count;
+            at = end;
+        }
+        EXPECT_GT(count, 10u) << p.program;
+    }
+}
+
 TEST_F(Packages, UnpackedGameShowsTheStartMenu)
 {
     // No res/ beside the unpacked program: the resources can only come from ../share/zolt.
