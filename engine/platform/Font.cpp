@@ -324,7 +324,7 @@ struct FontManager::Cache {
     std::mutex lock;
     std::unordered_map<std::string, Entry> entries;
     std::list<std::string> order;
-    size_t bytes = 0, budget = 8u << 20;
+    size_t bytes = 0, budget = 1u << 20;
 
     static std::string key(const std::string& text, const TextStyle& st) {
         std::string k;
@@ -338,14 +338,21 @@ struct FontManager::Cache {
         k.append(text);
         return k;
     }
+    // Texts a label still holds cost nothing extra: only the ones nothing but the cache holds count
+    // against the budget, and the least recently used of those go first.
     void trim() {
-        while (bytes > budget && !order.empty()) {
-            auto it = entries.find(order.back());
-            order.pop_back();
-            if (it == entries.end()) continue;
-            bytes -= it->second.bytes;
-            it->second.tex->release();
-            entries.erase(it);
+        size_t unused = 0;
+        for (auto& e : entries)
+            if (e.second.tex->getReferenceCount() == 1) unused += e.second.bytes;
+        for (auto it = order.end(); unused > budget && it != order.begin();) {
+            --it;
+            auto e = entries.find(*it);
+            if (e == entries.end() || e->second.tex->getReferenceCount() != 1) continue;
+            unused -= e->second.bytes;
+            bytes -= e->second.bytes;
+            e->second.tex->release();
+            entries.erase(e);
+            it = order.erase(it);
         }
     }
     ~Cache() {
@@ -408,7 +415,7 @@ Texture* FontManager::renderText(const std::string& utf8, const TextStyle& style
     if (!tex) return nullptr;
     std::lock_guard<std::mutex> g(c->lock);
     size_t bytes = (size_t)tex->getPixelsWide() * tex->getPixelsHigh() * 4;
-    if (bytes <= c->budget && c->entries.find(k) == c->entries.end()) {
+    if (c->entries.find(k) == c->entries.end()) {
         tex->retain();
         c->order.push_front(k);
         c->entries.emplace(k, Cache::Entry{tex, bytes, c->order.begin()});
@@ -425,8 +432,7 @@ Texture* FontManager::rasterise(const std::string& utf8, const TextStyle& style)
     Size sz = boxSize(lay, style);
     int W = (int)std::ceil(sz.width), H = (int)std::ceil(sz.height);
     if (W <= 0 || H <= 0) return nullptr;
-    std::vector<uint8_t> rgba((size_t)W * H * 4, 0);
-    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+    std::vector<uint8_t> rgba((size_t)W * H * 4, 0);  // coverage goes to alpha first
 
     int textH = lay.lineHeight * (int)lay.lines.size();
     int top = 0;
@@ -474,7 +480,14 @@ Texture* FontManager::rasterise(const std::string& utf8, const TextStyle& style)
             x += rw;
         }
     }
-    return Texture::createWithPixels(W, H, std::move(rgba));
+    // White text premultiplied is its coverage in every channel; kept in that one form only.
+    bool opaque = true;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        uint8_t a = rgba[i + 3];
+        rgba[i] = rgba[i + 1] = rgba[i + 2] = a;
+        opaque = opaque && a == 255;
+    }
+    return Texture::createPremultiplied(W, H, std::move(rgba), opaque);
 }
 
 }  // namespace ze

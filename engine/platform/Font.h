@@ -28,8 +28,8 @@ public:
     // same style is rasterised once: later calls return the cached texture (autoreleased, so it
     // lives at least until the pool drains; retain it to keep it).
     Texture* renderText(const std::string& utf8, const TextStyle& style);
-    // The cache keeps the most recently used texts within a budget of texel bytes; texts over it
-    // are dropped oldest first (a label holding one keeps it alive).
+    // The cache keeps every text a label holds, and of the texts nothing else holds the most
+    // recently used within a budget of texel bytes (1 MB unless set); older ones are dropped.
     void setCacheBudget(size_t bytes);
     size_t cachedTexts() const;
     void clearCache();

@@ -39,7 +39,10 @@ TEST(Font, LatinAndChineseTextRender) {
         EXPECT_GT(inkPixels(t), 40) << text;
         EXPECT_GE(t->getPixelsHigh(), 32) << text;
         // Glyphs are white; coverage is in the alpha.
-        EXPECT_EQ(t->data()[0], 255);
+        const uint8_t* px = t->data();
+        size_t inked = 0;
+        while (inked < (size_t)t->getPixelsWide() * t->getPixelsHigh() && px[inked * 4 + 3] == 0) ++inked;
+        EXPECT_EQ(px[inked * 4], 255) << text;
     }
     // Distinct Chinese characters give distinct pictures (a missing glyph draws the same box).
     Texture* a = FontManager::getInstance()->renderText("中", style(40));
@@ -181,16 +184,19 @@ TEST(Font, EachTextAndStyleIsRasterisedOnce) {
     a->setString("2048");
     EXPECT_EQ(a->getTexture(), first);
 
-    // Over the budget the oldest texts go; a label holding one still draws it.
-    size_t oneText = (size_t)first->getPixelsWide() * first->getPixelsHigh() * 4;
-    fm->setCacheBudget(oneText * 2);
-    EXPECT_LE(fm->cachedTexts(), 2u);
+    // Past the budget the texts no label holds go ("4096" now); held ones stay and still draw.
     AutoreleasePool::drain();
-    fm->clearCache();
-    EXPECT_EQ(fm->cachedTexts(), 0u);
+    fm->setCacheBudget(0);
+    EXPECT_EQ(fm->cachedTexts(), 3u);
+    c->release();
+    d->release();
+    AutoreleasePool::drain();
+    fm->setCacheBudget(0);
+    EXPECT_EQ(fm->cachedTexts(), 1u);
     EXPECT_EQ(b->getTexture(), first);
     EXPECT_GT(inkPixels(first), 50);
-    fm->setCacheBudget(8u << 20);
-    for (Label* l : {a, b, c, d}) l->release();
+    fm->setCacheBudget(1u << 20);
+    a->release();
+    b->release();
     AutoreleasePool::drain();
 }
