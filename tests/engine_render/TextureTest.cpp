@@ -165,16 +165,20 @@ TEST_F(TextureFiles, PreloadsWaitForFirstUseWhenTheBudgetIsFull) {
     cache->setMemoryBudget(2000);
     ASSERT_NE(cache->addImage("a.png"), nullptr);
     AutoreleasePool::drain();
-    bool called = false;
-    Texture* got = reinterpret_cast<Texture*>(1);
-    cache->addImageAsync("b.png", [&](Texture* t) {
-        called = true;
-        got = t;
-    });
-    cache->waitForAsync();
-    Director::getInstance()->mainLoop(1.0 / 60);
-    ASSERT_TRUE(called);
-    EXPECT_EQ(got, nullptr);  // not decoded: a and b would not both fit
+    // A preload, run to its callback; what the callback was given.
+    auto preload = [cache](const char* name) {
+        bool called = false;
+        Texture* got = reinterpret_cast<Texture*>(1);
+        cache->addImageAsync(name, [&](Texture* t) {
+            called = true;
+            got = t;
+        });
+        cache->waitForAsync();
+        Director::getInstance()->mainLoop(1.0 / 60);
+        EXPECT_TRUE(called) << name;
+        return got;
+    };
+    EXPECT_EQ(preload("b.png"), nullptr);  // not decoded: a and b would not both fit
     EXPECT_EQ(cache->getTextureForKey("b.png"), nullptr);
     Texture* b = cache->addImage("b.png");  // its first use decodes it
     ASSERT_NE(b, nullptr);
@@ -182,14 +186,7 @@ TEST_F(TextureFiles, PreloadsWaitForFirstUseWhenTheBudgetIsFull) {
     // Room again: a preload is decoded and cached.
     cache->setMemoryBudget(0);
     cache->removeAllTextures();
-    called = false;
-    cache->addImageAsync("a.png", [&](Texture* t) {
-        called = true;
-        got = t;
-    });
-    cache->waitForAsync();
-    Director::getInstance()->mainLoop(1.0 / 60);
-    ASSERT_TRUE(called);
+    Texture* got = preload("a.png");
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->premultiplied()[0], 200);
 }

@@ -9,6 +9,23 @@
 
 namespace ze {
 
+namespace {
+// The frame pixel at or before coordinate c (of n) and the weight, 0..256, of the one after it;
+// at the edges the last pixel is used alone.
+inline void tap(double c, int n, int& i, uint32_t& w) {
+    i = (int)std::floor(c);
+    w = (uint32_t)std::lround((c - i) * 256);
+    if (i < 0) {
+        i = 0;
+        w = 0;
+    }
+    if (i >= n - 1) {
+        i = n - 1;
+        w = 0;
+    }
+}
+}  // namespace
+
 // A window pixel's centre (wx + 0.5) maps to frame coordinate (wx + 0.5 - l) * f / l - 0.5; the
 // sample reads the two frame pixels around it.
 bool WindowScaler::windowBoxOf(const PixelBox& b, int& x0, int& y0, int& x1, int& y1) const {
@@ -31,34 +48,12 @@ void WindowScaler::scale(const uint8_t* rgba, uint32_t* window, int pitch, int x
     // Columns: the left frame pixel and the weight (0..256) of the right one.
     std::vector<int> cx((size_t)(x1 - x0));
     std::vector<uint32_t> cw((size_t)(x1 - x0));
-    for (int x = x0; x < x1; ++x) {
-        double s = (x - lx + 0.5) * kx - 0.5;
-        int i = (int)std::floor(s);
-        uint32_t w = (uint32_t)std::lround((s - i) * 256);
-        if (i < 0) {
-            i = 0;
-            w = 0;
-        }
-        if (i >= fw - 1) {
-            i = fw - 1;
-            w = 0;
-        }
-        cx[(size_t)(x - x0)] = i;
-        cw[(size_t)(x - x0)] = w;
-    }
+    for (int x = x0; x < x1; ++x) tap((x - lx + 0.5) * kx - 0.5, fw, cx[(size_t)(x - x0)], cw[(size_t)(x - x0)]);
     const uint32_t* px = reinterpret_cast<const uint32_t*>(rgba);
     for (int y = y0; y < y1; ++y) {
-        double s = (y - ly + 0.5) * ky - 0.5;
-        int j = (int)std::floor(s);
-        uint32_t wy = (uint32_t)std::lround((s - j) * 256);
-        if (j < 0) {
-            j = 0;
-            wy = 0;
-        }
-        if (j >= fh - 1) {
-            j = fh - 1;
-            wy = 0;
-        }
+        int j;
+        uint32_t wy;
+        tap((y - ly + 0.5) * ky - 0.5, fh, j, wy);
         const uint32_t* r0 = px + (size_t)j * fw;
         const uint32_t* r1 = j + 1 < fh ? r0 + fw : r0;
         uint32_t* out = window + (size_t)y * pitch;
