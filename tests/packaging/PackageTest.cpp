@@ -202,6 +202,15 @@ TEST_F(Packages, CheckersAcceptTheMenuEntryMetainfoAndPackages)
     zt::RunResult a = zt::runToFiles({Tool("appstreamcli"), "validate", "--no-net", root + "/metainfo/com.velmora.zolt.metainfo.xml"},
                                      s_dir + "/as.out", s_dir + "/as.err");
     EXPECT_EQ(a.code, 0) << a.out << a.err;
+    // The service unit: every line known to systemd, and its exposure score (0 best, 10 worst)
+    // at most 2.0, i.e. the hardening is all there.
+    if (!Tool("systemd-analyze").empty()) {
+        zt::RunResult u = zt::runToFiles({Tool("systemd-analyze"), "security", "--offline=true", "--threshold=20",
+                                          s_dir + "/root/lib/systemd/system/zolt-server.service"},
+                                         s_dir + "/sa.out", s_dir + "/sa.err");
+        EXPECT_EQ(u.code, 0) << u.out;
+        EXPECT_EQ(u.err, "");
+    }
     if (Tool("lintian").empty())
         GTEST_SKIP() << "lintian not installed (scripts/setup.sh installs it)";
     zt::RunResult l = zt::runToFiles({Tool("lintian"), "--fail-on", "error", "--tag-display-limit", "0", s_game, s_server},
