@@ -523,7 +523,6 @@ bool simdBuiltIn() {
 }
 
 void useSimd(bool on) { g_simd = on && simdBuiltIn(); }
-bool simdInUse() { return g_simd; }
 
 }  // namespace rows
 }  // namespace ze

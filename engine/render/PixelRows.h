@@ -74,7 +74,6 @@ void sampleRow(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k);
 // The SSE2 loops are used when built in and switched on (the default); off, the portable ones run.
 bool simdBuiltIn();
 void useSimd(bool on);
-bool simdInUse();
 
 }  // namespace rows
 }  // namespace ze
