@@ -278,10 +278,12 @@ TEST_P(RankBackendTest, NamesAndValuesSurviveAReopen)
     EXPECT_EQ(d, rows[2].flag);
 }
 
-TEST_P(RankBackendTest, ARedisThatForgotItsScriptsLoadsThemAgain)
+// Cases of the Redis store alone.
+class RedisBackendTest : public RankBackendTest {
+};
+
+TEST_P(RedisBackendTest, ARedisThatForgotItsScriptsLoadsThemAgain)
 {
-    if (GetParam() != "redis")
-        GTEST_SKIP() << "a Redis matter";
     int32_t p = Create("forgotten");
     ASSERT_EQ(0, Post1(p, "f", 10));
     // As after a restart or a failover to a replica that never saw them.
@@ -294,6 +296,8 @@ TEST_P(RankBackendTest, ARedisThatForgotItsScriptsLoadsThemAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, RankBackendTest, ::testing::Values("sqlite", "redis"),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+INSTANTIATE_TEST_SUITE_P(Stores, RedisBackendTest, ::testing::Values("redis"),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 }  // namespace
