@@ -13,6 +13,7 @@
 #include <rapidjson/document.h>
 
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -35,6 +36,13 @@ bool waitExit(pid_t pid, int ms, int* code) {
         }
     }
     return false;
+}
+
+// Polls the condition until it holds or ms pass.
+bool waitUntil(const std::function<bool()>& cond, int ms) {
+    for (int64_t end = zt::nowMs() + ms; zt::nowMs() < end; sleepMs(50))
+        if (cond()) return true;
+    return cond();
 }
 
 void stopProcess(pid_t pid) {
@@ -97,14 +105,21 @@ protected:
     }
     // The game in a window; its window id once it is shown.
     bool startGame() {
+        int out = zt::openOutput(m_dir + "/game.out", false), err = zt::openOutput(m_dir + "/game.err", false);
         m_game = zt::spawn({ZOLT_BIN, "--data-dir", m_data, "--res-dir", ZOLT_RES_DIR, "--lang", "en", "--seed", "3"},
-                           -1, zt::openOutput(m_dir + "/game.out", true), zt::openOutput(m_dir + "/game.err", true));
+                           -1, out, err);
+        close(out);
+        close(err);
         for (int i = 0; i < 100 && m_game > 0; ++i, sleepMs(100)) {
             std::string id = xdo({"search", "--name", "^Zolt$"});
             if (!id.empty()) {
                 m_window = id.substr(0, id.find('\n'));
                 xdo({"windowfocus", "--sync", m_window});
-                sleepMs(700);  // the start menu's first frames
+                // The start menu is up once the game has told the host it started; its fade-in
+                // then takes a moment (input during a transition is dropped).
+                if (!waitUntil([this]() { return log().find("host: game started") != std::string::npos; }, 20000))
+                    return false;
+                sleepMs(1000);
                 return true;
             }
         }
@@ -133,6 +148,7 @@ protected:
         xdo({"click", "1"});
     }
     void key(const std::string& name) { xdo({"key", name}); }
+    std::string log() { return zt::readFile(m_dir + "/game.err"); }
     // Escape on the start menu asks whether to leave; Enter says yes. The exit code.
     int quitFromStartMenu() {
         key("Escape");
@@ -203,7 +219,11 @@ TEST_F(WindowTest, ArrowKeysSlideTheBoardAndAHeldKeySlidesOnce) {
     clickDesign(360, 830);  // classic
     sleepMs(1200);
     clickDesign(160, 830);  // 4x4, through a one-second fade
-    sleepMs(2500);
+    ASSERT_TRUE(waitUntil([this]() { return zt::readFile(m_data + "/analytics.jsonl").find("\"model4\"") !=
+                                            std::string::npos; },
+                          10000))
+        << "the 4x4 board did not open";
+    sleepMs(2000);
     key("Left");
     sleepMs(700);
     // Held for over a second: the system repeats the key many times.
@@ -213,7 +233,7 @@ TEST_F(WindowTest, ArrowKeysSlideTheBoardAndAHeldKeySlidesOnce) {
     sleepMs(700);
     key("Escape");  // the board's back: the start menu
     sleepMs(1500);
-    EXPECT_EQ(quitFromStartMenu(), 0) << zt::readFile(m_dir + "/game.err");
+    EXPECT_EQ(quitFromStartMenu(), 0) << log();
     EXPECT_EQ(savedBoard(m_data + "/model4.data"), expected);
 }
 
@@ -223,7 +243,7 @@ TEST_F(WindowTest, FullScreenAndTheWindowPlaceAreKeptBetweenRuns) {
     xdo({"windowsize", "--sync", m_window, "360", "640"});
     xdo({"windowmove", "--sync", m_window, "40", "30"});
     sleepMs(300);
-    ASSERT_EQ(quitFromStartMenu(), 0) << zt::readFile(m_dir + "/game.err");
+    ASSERT_EQ(quitFromStartMenu(), 0) << log();
     rapidjson::Document s = settings();
     ASSERT_TRUE(s.IsObject() && s.HasMember("WindowW") && s.HasMember("WindowFullscreen"));
     EXPECT_FALSE(s["WindowFullscreen"].GetBool());
