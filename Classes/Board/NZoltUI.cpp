@@ -27,24 +27,6 @@
 int NZoltUI::m_col = 4;
 int NZoltUI::m_row = 4;
 ze::Vec2 NZoltUI::m_mapPos(30, 120);
-NZoltUI* NZoltUI::s_pActive = nullptr;
-
-namespace {
-
-const char* safeText(const char* s) { return s ? s : ""; }
-
-template <class T>
-T* findAs(ze::Node* root, const char* name) {
-    return dynamic_cast<T*>(ze::ui::seekWidgetByName(root, name));
-}
-
-std::string formatInt(const char* format, int v) {
-    char buf[256];
-    snprintf(buf, sizeof buf, format ? format : "%d", v);
-    return buf;
-}
-
-}  // namespace
 
 // ---- geometry -------------------------------------------------------------------------------
 
@@ -60,20 +42,11 @@ ze::Size NZoltUI::getBlockSize() {
 
 ze::Vec2 NZoltUI::getCellPosition(int col, int row) {
     if (col < 0 || row < 0) return ze::Vec2(-1, -1);
-    ze::Size c = getCellSize();
-    return ze::Vec2(m_mapPos.x + c.width * 0.5f + col * c.width, m_mapPos.y + c.height * 0.5f + row * c.height);
+    return Board_CellCentre(m_mapPos, getCellSize(), col, row);
 }
 
 MatrixPt NZoltUI::getPosPtByPoint(const ze::Vec2& point) const {
-    ze::Size b = getBlockSize();
-    for (int c = 0; c < m_col; ++c) {
-        for (int r = 0; r < m_row; ++r) {
-            ze::Vec2 p = getCellPosition(c, r);
-            ze::Rect box(p.x - b.width / 2, p.y - b.height / 2, b.width, b.height);
-            if (box.containsPoint(point)) return MatrixPt{c, r};
-        }
-    }
-    return MatrixPt{-1, -1};
+    return Board_CellAt(point, m_col, m_row, getBlockSize(), [](int c, int r) { return getCellPosition(c, r); });
 }
 
 BlockSprite* NZoltUI::getBlockByPoint(const ze::Vec2& point) {
@@ -89,11 +62,6 @@ BlockSprite* NZoltUI::getBlockByPoint(const ze::Vec2& point) {
     return nullptr;
 }
 
-BlockSprite* NZoltUI::getCell(int col, int row) const {
-    if (!m_pCells || col < 0 || row < 0 || col >= m_col || row >= m_row) return nullptr;
-    return m_pCells[col * m_row + row];
-}
-
 BlockSprite* NZoltUI::getBgCell(int col, int row) const {
     if (!m_pBgCells || col < 0 || row < 0 || col >= m_col || row >= m_row) return nullptr;
     return m_pBgCells[col * m_row + row];
@@ -103,70 +71,24 @@ BlockSprite* NZoltUI::getBgCell(int col, int row) const {
 
 bool NZoltUI::init() {
     if (!ze::Layer::init()) return false;
-    m_pSettings = ze::Settings::getInstance();
     m_col = CurGameSet.cols;
     m_row = CurGameSet.rows;
-    int n = m_col * m_row;
-    m_pCells = new (std::nothrow) BlockSprite*[n]();
-    m_pBgCells = new (std::nothrow) BlockSprite*[n]();
-    if (!m_pCells || !m_pBgCells) return false;
-    m_vecParts.assign(size_t(n), "-1");
-    m_grid.reset(m_col, m_row);
-
     char name[64];
-    snprintf(name, sizeof name, "%s.data", safeText(CurGameSet.gameKey));
-    m_pFile = new (std::nothrow) CFileRD(name);
-
-    m_bTouchEnable = false;
+    snprintf(name, sizeof name, "%s.data", Board_SafeText(CurGameSet.gameKey));
+    if (!initBoard(m_col, m_row, name)) return false;
+    m_pBgCells = new (std::nothrow) BlockSprite*[size_t(m_col * m_row)]();
+    if (!m_pBgCells) return false;
     m_bBusy = false;
-    m_nScore = 0;
-    scheduleUpdate();
-
-    BoardControls_Listen(this);
-
-    // The board's pending save must reach the disk when the process exits.
-    ze::Engine::getInstance()->addShutdownHook("board save", []() { NZoltUI::flushActiveSave(); });
-    s_pActive = this;
-
     initUI();
     m_nGameState = ZOLT_STATE_CREATED;
     return m_pRoot != nullptr;
 }
 
-NZoltUI::~NZoltUI() {
-    if (s_pActive == this) s_pActive = nullptr;
-    delete[] m_pCells;
-    delete[] m_pBgCells;
-    delete m_pFile;  // writes the pending save
-    if (m_pGuide) m_pGuide->release();
-}
+NZoltUI::~NZoltUI() { delete[] m_pBgCells; }
 
-void NZoltUI::flushActiveSave() {
-    if (!s_pActive || !s_pActive->m_pFile) return;
-    // The file object writes what is pending when it goes; a fresh one takes its place.
-    delete s_pActive->m_pFile;
-    char name[64];
-    snprintf(name, sizeof name, "%s.data", safeText(CurGameSet.gameKey));
-    s_pActive->m_pFile = new (std::nothrow) CFileRD(name);
-}
+const char* NZoltUI::modeKey() const { return CurGameSet.gameKey; }
 
-void NZoltUI::onEnter() {
-    ze::Layer::onEnter();
-    s_pActive = this;
-    VelmoraAd::showBanner(1);
-    Stat_GameStartTime(CurGameSet.gameKey);
-    BoardControls_ShowSound(m_pBtnSound);
-}
-
-void NZoltUI::onExitTransitionDidStart() {
-    ze::Layer::onExitTransitionDidStart();
-    VelmoraAd::hideBanner();
-}
-
-void NZoltUI::onExit() {
-    ze::Layer::onExit();
-    Stat_GameStopTime(CurGameSet.gameKey);
-}
+const char* NZoltUI::bestScoreKey() const { return CurGameSet.keyBestScore; }
 
 void NZoltUI::update(float dt) {
     if (m_nGameState == ZOLT_STATE_PLAYING) m_fPlayTime += dt;
@@ -175,27 +97,15 @@ void NZoltUI::update(float dt) {
 // ---- screen ------------------------------------------------------------------------------------
 
 void NZoltUI::initUI() {
-    std::string error;
-    ze::ui::Widget* root = ze::ui::LayoutReader::widgetFromJsonFile("NZoltLayer.json", &error);
-    m_pRoot = dynamic_cast<ze::ui::Layout*>(root);
-    if (!m_pRoot) {
-        ze::log("NZoltUI: %s", error.empty() ? "NZoltLayer.json has no panel root" : error.c_str());
-        if (root) root->release();
-        return;
-    }
-    addChild(m_pRoot);
+    if (!loadLayout("NZoltLayer.json", "NZoltUI")) return;
 
-    m_pBtnHelp = findAs<ze::ui::Button>(m_pRoot, "btn_help");
-    m_pBtnSound = findAs<ze::ui::Button>(m_pRoot, "btn_sound");
-    m_pBtnRestart = findAs<ze::ui::Button>(m_pRoot, "btn_restart");
-    m_pBtnHome = findAs<ze::ui::Button>(m_pRoot, "btn_gohome");
-    if (m_pBtnHelp) m_pBtnHelp->addTouchEventListener([this](ze::Ref* s, TouchType t) { helpCallback(s, t); });
-    if (m_pBtnSound) m_pBtnSound->addTouchEventListener([this](ze::Ref* s, TouchType t) { setSoundCallback(s, t); });
+    m_pBtnRestart = Board_Find<ze::ui::Button>(m_pRoot, "btn_restart");
+    m_pBtnHome = Board_Find<ze::ui::Button>(m_pRoot, "btn_gohome");
     if (m_pBtnRestart) m_pBtnRestart->addTouchEventListener([this](ze::Ref* s, TouchType t) { pauseCallback(s, t); });
     if (m_pBtnHome) m_pBtnHome->addTouchEventListener([this](ze::Ref* s, TouchType t) { goHomeCallback(s, t); });
 
-    m_pBtnUndo = findAs<ze::ui::Button>(m_pRoot, "btn_undo");
-    m_pBtnHalf = findAs<ze::ui::Button>(m_pRoot, "btn_half");
+    m_pBtnUndo = Board_Find<ze::ui::Button>(m_pRoot, "btn_undo");
+    m_pBtnHalf = Board_Find<ze::ui::Button>(m_pRoot, "btn_half");
     if (m_bItemsEnabled) {
         if (m_pBtnUndo) m_pBtnUndo->addTouchEventListener([this](ze::Ref* s, TouchType t) { undoCallback(s, t); });
         if (m_pBtnHalf) m_pBtnHalf->addTouchEventListener([this](ze::Ref* s, TouchType t) { halfCallback(s, t); });
@@ -204,20 +114,9 @@ void NZoltUI::initUI() {
         if (m_pBtnHalf) m_pBtnHalf->setVisible(false);
     }
 
-    m_pHintText = findAs<ze::ui::Text>(m_pRoot, "txt_hint");
-    ze::ui::Widget* best = ze::ui::seekWidgetByName(m_pRoot, "pl_bestscore");
-    ze::ui::Widget* score = ze::ui::seekWidgetByName(m_pRoot, "pl_score");
-    ze::ui::Text* bestCaption = nullptr;
-    ze::ui::Text* scoreCaption = nullptr;
-    if (best) {
-        m_pBestScoreText = findAs<ze::ui::Text>(best, "txt_bestscore_num");
-        bestCaption = findAs<ze::ui::Text>(best, "txt_bestscore");
-    }
-    if (score) {
-        m_pScoreText = findAs<ze::ui::Text>(score, "txt_score_num");
-        m_pAddScoreText = findAs<ze::ui::Text>(score, "txt_addsocre");
-        scoreCaption = findAs<ze::ui::Text>(score, "txt_score");
-    }
+    m_pHintText = Board_Find<ze::ui::Text>(m_pRoot, "txt_hint");
+    if (ze::ui::Widget* score = ze::ui::seekWidgetByName(m_pRoot, "pl_score"))
+        m_pAddScoreText = Board_Find<ze::ui::Text>(score, "txt_addsocre");
     if (m_pAddScoreText) m_pAddScoreText->setVisible(false);
 
     m_pRestartDialog = ze::ui::seekWidgetByName(m_pRoot, "dl_restart");
@@ -225,62 +124,37 @@ void NZoltUI::initUI() {
     ze::ui::Button* ok = nullptr;
     ze::ui::Button* cancel = nullptr;
     if (m_pRestartDialog) {
-        ok = findAs<ze::ui::Button>(m_pRestartDialog, "btn_ok");
-        cancel = findAs<ze::ui::Button>(m_pRestartDialog, "btn_cancel");
-        msg = findAs<ze::ui::Text>(m_pRestartDialog, "txt_msg");
+        ok = Board_Find<ze::ui::Button>(m_pRestartDialog, "btn_ok");
+        cancel = Board_Find<ze::ui::Button>(m_pRestartDialog, "btn_cancel");
+        msg = Board_Find<ze::ui::Text>(m_pRestartDialog, "txt_msg");
         if (ok) ok->addTouchEventListener([this](ze::Ref* s, TouchType t) { restartCallback(s, t); });
         if (cancel) cancel->addTouchEventListener([this](ze::Ref* s, TouchType t) { continueCallback(s, t); });
         m_pRestartDialog->setLocalZOrder(1000);
         m_pRestartDialog->setVisible(false);
     }
 
-    if (ze::ui::Button* rank = findAs<ze::ui::Button>(m_pRoot, "btn_ranking"))
+    if (ze::ui::Button* rank = Board_Find<ze::ui::Button>(m_pRoot, "btn_ranking"))
         rank->addTouchEventListener([this](ze::Ref* s, TouchType t) { rankingCallBack(s, t); });
 
-    if (ze::ui::ImageView* mode = findAs<ze::ui::ImageView>(m_pRoot, "img_mode")) {
-        mode->loadTexture(safeText(CurGameSet.iconZh));
-        mode->loadTexture(velmora::common::getSystemLanguage() == 1 ? safeText(CurGameSet.iconZh)
-                                                                     : safeText(CurGameSet.iconEn));
+    if (ze::ui::ImageView* mode = Board_Find<ze::ui::ImageView>(m_pRoot, "img_mode")) {
+        mode->loadTexture(Board_SafeText(CurGameSet.iconZh));
+        mode->loadTexture(velmora::common::getSystemLanguage() == 1 ? Board_SafeText(CurGameSet.iconZh)
+                                                                     : Board_SafeText(CurGameSet.iconEn));
     }
 
-    if (bestCaption) bestCaption->setString(safeText(Ln_BestScoreStr));
-    if (scoreCaption) scoreCaption->setString(safeText(Ln_ScoreStr));
-    if (msg) msg->setString(safeText(Ln_AgainSure));
-    if (ok) ok->setTitleText(safeText(Ln_SureStr));
-    if (cancel) cancel->setTitleText(safeText(Ln_CancleStr));
-    if (m_pBtnRestart) m_pBtnRestart->setTitleText(safeText(Ln_ReStartStr));
-    if (m_pBtnHome) m_pBtnHome->setTitleText(safeText(Ln_RetrunListStr));
+    if (msg) msg->setString(Board_SafeText(Ln_AgainSure));
+    if (ok) ok->setTitleText(Board_SafeText(Ln_SureStr));
+    if (cancel) cancel->setTitleText(Board_SafeText(Ln_CancleStr));
+    if (m_pBtnRestart) m_pBtnRestart->setTitleText(Board_SafeText(Ln_ReStartStr));
+    if (m_pBtnHome) m_pBtnHome->setTitleText(Board_SafeText(Ln_RetrunListStr));
 
-    m_pRoot->setBackGroundImage("bg_play.jpg");
-
-    initGameZone();
-    m_pItemUI = GameItemUI::getInstance(this);
+    finishLayout();
 }
 
 void NZoltUI::initGameZone() {
-    m_mapPos = ze::Vec2(30, float(int(VelmoraAd::getAdBannerOffset(0) + 120)));
-
-    m_pBoardLayer = ze::Layer::create();
-    m_pBoardLayer->setName("board_layer");
-    m_pBoardLayer->setPosition(0, 0);
-    m_pRoot->addChild(m_pBoardLayer);
-
-    ze::Size cell = getCellSize();
-    float w = m_col * cell.width + 10, h = m_row * cell.height + 10;
-    ze::LayerColor* panel = ze::LayerColor::create(BG_COLOR_ZOLT, w, h);
-    panel->setName("board_panel");
-    panel->setAnchorPoint(ze::Vec2(0, 0));
-    panel->setPosition(m_mapPos.x - 5, m_mapPos.y - 5);
-    m_pBoardLayer->addChild(panel, 0);
-
-    for (int c = 0; c < m_col; ++c) {
-        for (int r = 0; r < m_row; ++r) {
-            BlockSprite* bg = BlockSprite::createNumber(-1, c, r, false);
-            if (!bg) continue;
-            m_pBoardLayer->addChild(bg, 1);
-            m_pBgCells[c * m_row + r] = bg;
-        }
-    }
+    m_mapPos = boardOrigin();
+    ze::Size zone = buildBoardZone(m_mapPos, getCellSize(), 5, BG_COLOR_ZOLT, m_pBgCells);
+    float w = zone.width, h = zone.height;
 
     ze::Size win = velmora::common::getGameWinSize();
     ze::LayerColor* stencil = ze::LayerColor::create(ze::Color4B(255, 255, 255, 0), w, h);
@@ -297,23 +171,14 @@ void NZoltUI::initGameZone() {
 
 // ---- buttons -----------------------------------------------------------------------------------
 
-void NZoltUI::helpCallback(ze::Ref*, TouchType type) {
-    if (type == TouchType::ENDED) showGuide();
-}
-
 void NZoltUI::pauseCallback(ze::Ref*, TouchType type) {
     if (type == TouchType::ENDED) pauseGame();
-}
-
-void NZoltUI::setSoundCallback(ze::Ref*, TouchType type) {
-    if (type == TouchType::ENDED) BoardControls_FlipSound(m_pBtnSound);
 }
 
 void NZoltUI::goHomeCallback(ze::Ref*, TouchType type) {
     if (type != TouchType::ENDED) return;
     if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
-    ze::Scene* start = BoardHooks::startScene ? BoardHooks::startScene() : nullptr;
-    if (start) ze::Director::getInstance()->replaceScene(start, 1.0f);
+    openStartScene();
 }
 
 void NZoltUI::restartCallback(ze::Ref*, TouchType type) {
@@ -329,14 +194,6 @@ void NZoltUI::continueCallback(ze::Ref*, TouchType type) {
     if (type != TouchType::ENDED) return;
     m_nGameState = ZOLT_STATE_PLAYING;
     if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
-}
-
-void NZoltUI::shareCallback(ze::Ref*, TouchType type) {
-    if (type == TouchType::ENDED && BoardHooks::shareApp) BoardHooks::shareApp(m_nScore);
-}
-
-void NZoltUI::rankingCallBack(ze::Ref*, TouchType type) {
-    if (type == TouchType::ENDED) BoardControls_OpenRanking();
 }
 
 void NZoltUI::onKeyPressed(int keyCode, ze::Event*) {
@@ -374,42 +231,18 @@ void NZoltUI::onKeyReleased(int keyCode, ze::Event*) {
 // ---- score -------------------------------------------------------------------------------------
 
 void NZoltUI::addTotalScore(int n) {
-    m_nScore += n;
-    Cur_TotalScore = m_nScore;
-    if (m_nScore > m_nBestScore) {
-        m_nBestScore = m_nScore;
-        m_pSettings->setIntegerForKey(CurGameSet.keyBestScore, m_nBestScore);
-    }
+    gainScore(n);
     if (!m_pAddScoreText) {
         updateScoreShow();
         return;
     }
     m_pAddScoreText->stopAllActions();
-    m_pAddScoreText->setString(formatInt("+%d", n));
+    m_pAddScoreText->setString(Board_FormatInt("+%d", n));
     m_pAddScoreText->setPosition(150, 50);
     m_pAddScoreText->setVisible(true);
     m_pAddScoreText->runAction(ze::Sequence::create(ze::ScaleTo::create(0, 1), ze::MoveBy::create(0.2f, ze::Vec2(0, 20)),
                                                     ze::ScaleTo::create(0, 0),
                                                     ze::CallFunc::create([this]() { updateScoreShow(); })));
-}
-
-void NZoltUI::updateScoreShow() {
-    if (m_pScoreText) m_pScoreText->setString(formatInt("%d", m_nScore));
-    if (m_pBestScoreText) m_pBestScoreText->setString(formatInt("%d", m_nBestScore));
-}
-
-void NZoltUI::clearUpCallBack(ze::Node* node) {
-    if (node) node->removeFromParent();
-}
-
-ze::Label* NZoltUI::createScoreLabel(ze::Node* parent, const ze::Vec2& position, const std::string& text) {
-    ze::Label* label = ze::Label::createWithSystemFont(text, "Arial", 50);
-    label->setTextColor(ze::Color4B(255, 255, 255, 255));
-    label->setAnchorPoint(ze::Vec2(1, 0.5f));
-    label->setPosition(position);
-    label->setLocalZOrder(10000);
-    if (parent) parent->addChild(label);
-    return label;
 }
 
 // ---- state -------------------------------------------------------------------------------------
@@ -423,20 +256,8 @@ void NZoltUI::pauseGame() {
 void NZoltUI::checkGameOver() {
     m_nGameState = ZOLT_STATE_OVER;
     Stat_GameOverTimes(CurGameSet.gameKey);
-    runAction(ze::Sequence::create(ze::DelayTime::create(2.0f), ze::CallFunc::create([]() {
-                                       ze::Scene* over = BoardHooks::overScene ? BoardHooks::overScene() : nullptr;
-                                       if (!over && BoardHooks::startScene) over = BoardHooks::startScene();
-                                       if (over) ze::Director::getInstance()->replaceScene(over, 1.0f);
-                                   })));
+    leaveForGameOver();
     playSound(SOUND_FAIL, true);
-}
-
-void NZoltUI::playSound(const char* file, bool stopOthers) {
-    if (!Is_OpenSound) return;
-    ze::AudioEngine* audio = ze::AudioEngine::getInstance();
-    if (!audio) return;
-    if (stopOthers) audio->stopAllEffects();
-    audio->playEffect(file);
 }
 
 void NZoltUI::clearCells() {
@@ -484,37 +305,10 @@ BlockSprite* NZoltUI::moveCell(MatrixPt from, MatrixPt to) {
     return tile;
 }
 
-// ---- guide -------------------------------------------------------------------------------------
-
-void NZoltUI::showGuide() {
-    VelmoraAd::hideBanner();
-    if (m_pGuide) {
-        m_pGuide->removeFromParent();
-        m_pGuide->release();
-        m_pGuide = nullptr;
-    }
-    if (!BoardHooks::showGuide) return;
-    m_pGuide = BoardHooks::showGuide(this, [this]() { guideCallBack(); });
-    if (m_pGuide) m_pGuide->retain();
-}
-
-void NZoltUI::guideCallBack() { VelmoraAd::showBanner(1); }
-
 // ---- saved game --------------------------------------------------------------------------------
 
-std::string NZoltUI::buildBoardText() {
-    for (int i = 0; i < m_col * m_row; ++i) m_vecParts[size_t(i)] = std::to_string(m_grid.cells[size_t(i)]);
-    return BoardRules_ToText(m_grid);
-}
-
 void NZoltUI::saveGame() {
-    m_strPositionPre = m_strPosition;
-    if (m_nGameState == ZOLT_STATE_OVER) {
-        m_strPosition = "";
-        m_strPositionPre = "";
-    } else {
-        m_strPosition = buildBoardText();
-    }
+    takePosition();
     writeGameData();
 }
 
@@ -526,8 +320,7 @@ void NZoltUI::writeGameData() {
     data.target = m_nTargetIdx;
     data.costTime = m_fPlayTime;
     data.stepCount = m_nStepCount;
-    std::string text = BoardSave_Write(CurGameSet, data);
-    if (m_pFile) m_pFile->Write_v2(text.data(), unsigned(text.size()));
+    writePayload(BoardSave_Write(CurGameSet, data));
 }
 
 void NZoltUI::resetGameState() {
@@ -585,42 +378,15 @@ void NZoltUI::readGameData() {
     m_nScore = 0;
     m_fPlayTime = 0;
     m_nStepCount = 0;
-    if (!m_pFile) return;
-    char* buf = nullptr;
-    unsigned n = 0;
-    if (!m_pFile->Read(&buf, &n)) return;
+    std::string payload;
     BoardSaveData data;
-    bool resume = n > 0 && BoardSave_Read(CurGameSet, buf, data);
-    m_pFile->ReleaseBuff(buf);
-    if (!resume) return;
+    if (!readPayload(payload) || payload.empty() || !BoardSave_Read(CurGameSet, payload.c_str(), data)) return;
     m_strPosition = data.position;
     m_strPositionPre = data.positionPre;
     m_nTargetIdx = data.target;
     m_nScore = data.curScore;
     m_fPlayTime = data.costTime;
     m_nStepCount = data.stepCount;
-}
-
-void NZoltUI::initMap(const std::string& text) {
-    if (text.empty()) return;
-    BoardGrid& grid = m_grid;
-    std::vector<std::string> parts;
-    grid.reset(m_col, m_row);
-    BoardRules_FromText(text, grid, parts);
-    for (int c = 0; c < m_col; ++c) {
-        for (int r = 0; r < m_row; ++r) {
-            int i = c * m_row + r;
-            int v = grid.cells[size_t(i)];
-            m_vecParts[size_t(i)] = std::to_string(v < 0 ? -1 : v);
-            if (v < 0) {
-                m_pCells[i] = nullptr;
-                continue;
-            }
-            BlockSprite* tile = BlockSprite::createNumber(v > MAX_VALUE_INDEX ? MAX_VALUE_INDEX : v, c, r, true);
-            if (tile) m_pBoardLayer->addChild(tile);
-            m_pCells[i] = tile;
-        }
-    }
 }
 
 // ---- undo and halve ----------------------------------------------------------------------------
@@ -641,7 +407,7 @@ void NZoltUI::offerItem(const GAME_ITEM& item, int bought, std::function<void()>
         b->setScale(1.0f);
     }
     updateUseGameItemCount(1);
-    std::string price = formatInt(Ln_ItemPrice, GetItemPrice(item, bought));
+    std::string price = Board_FormatInt(Ln_ItemPrice, GetItemPrice(item, bought));
     if (m_pItemUI) m_pItemUI->showGameItem(item, price, std::move(onOk), nullptr);
 }
 

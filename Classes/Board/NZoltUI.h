@@ -7,34 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Board/BlockSprite.h"
-#include "Board/Rules/BoardRules.h"
+#include "Board/BoardCore.h"
 #include "core/ClippingNode.h"
-#include "core/Event.h"
-#include "core/Scene.h"
-#include "ui/Widgets.h"
 
-class CFileRD;
-class GameItemUI;
 struct GAME_ITEM;
 
-namespace ze {
-class Settings;
-}
-
-// Game states.
-enum {
-    ZOLT_STATE_CREATED = 0,
-    ZOLT_STATE_PREPARING = 1,
-    ZOLT_STATE_PLAYING = 2,
-    ZOLT_STATE_PAUSED = 3,
-    ZOLT_STATE_OVER = 5,
-};
-
-class NZoltUI : public ze::Layer {
+class NZoltUI : public BoardCore {
 public:
-    using TouchType = ze::ui::TouchEventType;
-
     static int m_col;
     static int m_row;
     static ze::Vec2 m_mapPos;
@@ -46,40 +25,24 @@ public:
     MatrixPt getPosPtByPoint(const ze::Vec2& point) const;
 
     bool init() override;
-    void onEnter() override;
-    void onExitTransitionDidStart() override;
-    void onExit() override;
     void update(float dt) override;
 
-    // Input (bound to this layer's listeners at init).
-    virtual bool onTouchBegan(ze::Touch* touch, ze::Event* event) { return false; }
-    virtual void onTouchMoved(ze::Touch* touch, ze::Event* event) {}
-    virtual void onTouchEnded(ze::Touch* touch, ze::Event* event) {}
     // Enter or Space on the restart question restarts; the modes add their own keys.
-    virtual void onKeyPressed(int keyCode, ze::Event* event);
-    virtual void onKeyReleased(int keyCode, ze::Event* event);
+    void onKeyPressed(int keyCode, ze::Event* event) override;
+    void onKeyReleased(int keyCode, ze::Event* event) override;
 
     // Board operations, in this order.
-    virtual void helpCallback(ze::Ref* sender, TouchType type);
     virtual void pauseCallback(ze::Ref* sender, TouchType type);
-    virtual void setSoundCallback(ze::Ref* sender, TouchType type);
     virtual void goHomeCallback(ze::Ref* sender, TouchType type);
     virtual void restartCallback(ze::Ref* sender, TouchType type);
     virtual void continueCallback(ze::Ref* sender, TouchType type);
-    virtual void shareCallback(ze::Ref* sender, TouchType type);
-    virtual void rankingCallBack(ze::Ref* sender, TouchType type);
     virtual void addTotalScore(int n);
-    virtual void updateScoreShow();
-    virtual void clearUpCallBack(ze::Node* node);
-    virtual ze::Label* createScoreLabel(ze::Node* parent, const ze::Vec2& position, const std::string& text);
     virtual BlockSprite* getBlockByPoint(const ze::Vec2& point);
     virtual void initGame(bool restart) {}
-    virtual void initMap(const std::string& text);
     virtual void saveGame();
     virtual void pauseGame();
     virtual void initUI();
-    virtual void initGameZone();
-    virtual ze::ui::Text* getScoreLabel() { return m_pScoreText; }
+    void initGameZone() override;
     virtual void initRandomBlock() {}
     virtual void randomAddBlock(float delay) {}
     virtual void checkGameOver();
@@ -89,39 +52,23 @@ public:
     virtual void undoStep();
     virtual void doHalfBlock();
     virtual void doUndoStep();
-    virtual void guideCallBack();
-    virtual void showGuide();
     virtual void readGameData();
     virtual void writeGameData();
 
     // Read access for the tests, the driver scripts and the benchmarks.
-    int getGameState() const { return m_nGameState; }
-    bool isTouchEnabledForGame() const { return m_bTouchEnable; }
     bool isBusy() const { return m_bBusy; }
-    int getScore() const { return m_nScore; }
-    int getBestScore() const { return m_nBestScore; }
     int getStepCount() const { return m_nStepCount; }
     int getTargetIdx() const { return m_nTargetIdx; }
     float getPlayTime() const { return m_fPlayTime; }
     int getUndoBought() const { return m_nUndoBought; }
     int getHalfBought() const { return m_nHalfBought; }
-    const std::string& getPositionText() const { return m_strPosition; }
-    const std::string& getPrePositionText() const { return m_strPositionPre; }
-    BlockSprite* getCell(int col, int row) const;
-    // The board's model: the value index of every cell (-1 empty). Moves change it through the
-    // mode's rule function; the tiles in the cell array show it.
-    const BoardGrid& getGrid() const { return m_grid; }
     BlockSprite* getBgCell(int col, int row) const;
-    ze::Node* getBoardLayer() const { return m_pBoardLayer; }
     ze::ClippingNode* getHalfOverlay() const { return m_pHalfOverlay; }
-    GameItemUI* getItemUI() const { return m_pItemUI; }
     ze::ui::Widget* getRestartDialog() const { return m_pRestartDialog; }
-    ze::Node* getGuideOverlay() const { return m_pGuide; }
-
-    // Writes the pending save of the board on screen now (process exit).
-    static void flushActiveSave();
 
 protected:
+    const char* modeKey() const override;
+    const char* bestScoreKey() const override;
     // The shared steps of every mode's initGame. First: the restart question closes and the
     // counters start over (best score from the store, nothing bought, touch on, no saved texts).
     void resetGameState();
@@ -152,47 +99,21 @@ protected:
     BlockSprite* placeGrowingTile(int c, int r, float delay, float grow);
     // Moves the tile of cell `from` into cell `to` of the cell array (the model is the rule's).
     BlockSprite* moveCell(MatrixPt from, MatrixPt to);
-    std::string buildBoardText();
     // True when no guide, dialog or halve overlay lies over the board: keys may play.
     bool boardTakesKeys() const;
-    // Plays a sound effect when the sound switch is on.
-    void playSound(const char* file, bool stopOthers);
 
-    CFileRD* m_pFile = nullptr;
-    ze::Settings* m_pSettings = nullptr;
-    int m_nGameState = ZOLT_STATE_CREATED;
-    bool m_bTouchEnable = false;
-    BoardGrid m_grid;
-    BlockSprite** m_pCells = nullptr;
     BlockSprite** m_pBgCells = nullptr;
-    std::vector<std::string> m_vecParts;
-    std::string m_strPosition;
-    std::string m_strPositionPre;
     float m_fPlayTime = 0;
     int m_nStepCount = 0;
-    int m_nScore = 0;
-    int m_nBestScore = 0;
     int m_nTargetIdx = 10;
     bool m_bBusy = false;
-    ze::ui::Layout* m_pRoot = nullptr;
-    ze::ui::Button* m_pBtnHelp = nullptr;
-    ze::ui::Button* m_pBtnSound = nullptr;
-    ze::ui::Button* m_pBtnRestart = nullptr;
-    ze::ui::Button* m_pBtnHome = nullptr;
-    ze::ui::Text* m_pBestScoreText = nullptr;
-    ze::ui::Text* m_pScoreText = nullptr;
     ze::ui::Text* m_pAddScoreText = nullptr;
     ze::ui::Text* m_pHintText = nullptr;
     ze::ui::Widget* m_pRestartDialog = nullptr;
-    ze::Node* m_pGuide = nullptr;
     bool m_bItemsEnabled = false;
     int m_nUndoBought = 0;
     int m_nHalfBought = 0;
     ze::ClippingNode* m_pHalfOverlay = nullptr;
-    ze::Layer* m_pBoardLayer = nullptr;
-    GameItemUI* m_pItemUI = nullptr;
     ze::ui::Button* m_pBtnUndo = nullptr;
     ze::ui::Button* m_pBtnHalf = nullptr;
-
-    static NZoltUI* s_pActive;
 };

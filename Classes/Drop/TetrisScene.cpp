@@ -33,7 +33,6 @@ int TetrisScene::m_col = 6;
 int TetrisScene::m_row = 8;
 ze::Vec2 TetrisScene::m_mapPos(30, 120);
 ze::Scene* TetrisScene::s_pScene = nullptr;
-TetrisScene* TetrisScene::s_pActive = nullptr;
 
 namespace {
 
@@ -43,19 +42,6 @@ const char* const kBuyPauseTimeKey = "buypausetimeT";
 // Tag of the pause between a settling round and the next combining test, stopped on restart.
 const int kChainTag = 21;
 const int kPulseTag = 22;
-
-const char* safeText(const char* s) { return s ? s : ""; }
-
-template <class T>
-T* findAs(ze::Node* root, const char* name) {
-    return dynamic_cast<T*>(ze::ui::seekWidgetByName(root, name));
-}
-
-std::string formatInt(const char* format, int v) {
-    char buf[256];
-    snprintf(buf, sizeof buf, format ? format : "%d", v);
-    return buf;
-}
 
 }  // namespace
 
@@ -71,7 +57,7 @@ TetrisScene* TetrisScene::getInstance() { return ModeScene_Layer<TetrisScene>(s_
 
 void TetrisScene::pauseRunningGame() {
     TetrisScene* layer = getInstance();
-    if (layer && layer->getGameState() == TETRIS_STATE_PLAYING) layer->pauseGame();
+    if (layer && layer->getGameState() == ZOLT_STATE_PLAYING) layer->pauseGame();
 }
 
 // ---- geometry ----------------------------------------------------------------------------------
@@ -87,30 +73,11 @@ ze::Size TetrisScene::getBlockSize() {
 }
 
 ze::Vec2 TetrisScene::getCellPosition(int col, int row) {
-    ze::Size c = getCellSize();
-    return ze::Vec2(m_mapPos.x + c.width * 0.5f + col * c.width, m_mapPos.y + c.height * 0.5f + row * c.height);
+    return Board_CellCentre(m_mapPos, getCellSize(), col, row);
 }
 
 MatrixPt TetrisScene::getPosPtByPoint(const ze::Vec2& point) const {
-    ze::Size b = getBlockSize();
-    for (int c = 0; c < m_col; ++c) {
-        for (int r = 0; r < m_row; ++r) {
-            ze::Vec2 p = getCellPosition(c, r);
-            ze::Rect box(p.x - b.width / 2, p.y - b.height / 2, b.width, b.height);
-            if (box.containsPoint(point)) return MatrixPt{c, r};
-        }
-    }
-    return MatrixPt{-1, -1};
-}
-
-BlockSprite* TetrisScene::getCell(int col, int row) const {
-    if (!m_pBoard || col < 0 || row < 0 || col >= m_col || row >= m_row) return nullptr;
-    return m_pBoard[col * m_row + row];
-}
-
-void TetrisScene::setCell(int col, int row, BlockSprite* tile) {
-    if (!m_pBoard || col < 0 || row < 0 || col >= m_col || row >= m_row) return;
-    m_pBoard[col * m_row + row] = tile;
+    return Board_CellAt(point, m_col, m_row, getBlockSize(), [](int c, int r) { return getCellPosition(c, r); });
 }
 
 // ---- creation and lifecycle --------------------------------------------------------------------
@@ -122,63 +89,37 @@ static void installDropGeometry() {
 
 bool TetrisScene::init() {
     if (!ze::Layer::init()) return false;
-    m_pSettings = ze::Settings::getInstance();
     m_col = CurGameSet.cols > 0 ? CurGameSet.cols : 6;
     m_row = CurGameSet.rows > 0 ? CurGameSet.rows : 8;
-    int n = m_col * m_row;
-    m_pBoard = new (std::nothrow) BlockSprite*[n]();
-    if (!m_pBoard) return false;
-    m_grid.reset(m_col, m_row);
-    m_vecSaveItems.assign(size_t(n), "-1");
-    m_pFile = new (std::nothrow) CFileRD(kDataFile);
+    if (!initBoard(m_col, m_row, kDataFile)) return false;
     installDropGeometry();
-
-    m_bTouchEnable = false;
     m_bDragLock = true;
-    m_nScore = 0;
-    scheduleUpdate();
-
-    BoardControls_Listen(this);
-
-    // The pending save must reach the disk when the process exits.
-    ze::Engine::getInstance()->addShutdownHook("drop save", []() { TetrisScene::flushActiveSave(); });
-    s_pActive = this;
-
     initUI();
-    m_nGameState = TETRIS_STATE_CREATED;
+    m_nGameState = ZOLT_STATE_CREATED;
     return m_pRoot != nullptr;
 }
 
-TetrisScene::~TetrisScene() {
-    if (s_pActive == this) s_pActive = nullptr;
-    ModeScene_Forget(s_pScene, m_pOwnerScene);
-    delete[] m_pBoard;
-    delete m_pFile;  // writes the pending save
-    if (m_pGuide) m_pGuide->release();
-}
+TetrisScene::~TetrisScene() { ModeScene_Forget(s_pScene, m_pOwnerScene); }
 
-void TetrisScene::flushActiveSave() {
-    if (!s_pActive || !s_pActive->m_pFile) return;
+const char* TetrisScene::modeKey() const { return kModeKey; }
+
+const char* TetrisScene::bestScoreKey() const { return GAME_SET_MODE_TETRIS.keyBestScore; }
+
+void TetrisScene::flushSave() {
     // Play does not save on its own (only pause, restart and game over do): a window closed in
     // the middle of a game would otherwise lose it.
-    if (s_pActive->m_nGameState == TETRIS_STATE_PLAYING || s_pActive->m_nGameState == TETRIS_STATE_PAUSED)
-        s_pActive->saveGame();
-    delete s_pActive->m_pFile;
-    s_pActive->m_pFile = new (std::nothrow) CFileRD(kDataFile);
+    if (m_nGameState == ZOLT_STATE_PLAYING || m_nGameState == ZOLT_STATE_PAUSED) saveGame();
+    BoardCore::flushSave();
 }
 
 void TetrisScene::onEnter() {
-    ze::Layer::onEnter();
+    BoardCore::onEnter();
     m_bFadedIn = false;
-    s_pActive = this;
     installDropGeometry();
-    VelmoraAd::showBanner(1);
-    Stat_GameStartTime(kModeKey);
-    if (m_nGameState == TETRIS_STATE_CREATED) {
+    if (m_nGameState == ZOLT_STATE_CREATED) {
         initGame(false);
         if (m_pSettings->getIntegerForKey(GAME_SET_MODE_TETRIS.keyBestScore, -1) < 1) showGuide();
     }
-    BoardControls_ShowSound(m_pBtnSound);
 }
 
 void TetrisScene::onEnterTransitionDidFinish() {
@@ -186,141 +127,77 @@ void TetrisScene::onEnterTransitionDidFinish() {
     m_bFadedIn = true;
 }
 
-void TetrisScene::onExitTransitionDidStart() {
-    ze::Layer::onExitTransitionDidStart();
-    VelmoraAd::hideBanner();
-}
-
-void TetrisScene::onExit() {
-    ze::Layer::onExit();
-    Stat_GameStopTime(kModeKey);
-}
-
 // ---- screen ------------------------------------------------------------------------------------
 
 void TetrisScene::initUI() {
-    std::string error;
-    ze::ui::Widget* root = ze::ui::LayoutReader::widgetFromJsonFile("TetrisLayer.json", &error);
-    m_pRoot = dynamic_cast<ze::ui::Layout*>(root);
-    if (!m_pRoot) {
-        ze::log("TetrisScene: %s", error.empty() ? "TetrisLayer.json has no panel root" : error.c_str());
-        if (root) root->release();
-        return;
-    }
-    addChild(m_pRoot);
+    if (!loadLayout("TetrisLayer.json", "TetrisScene")) return;
 
-    m_pBtnHelp = findAs<ze::ui::Button>(m_pRoot, "btn_help");
-    m_pBtnSound = findAs<ze::ui::Button>(m_pRoot, "btn_sound");
-    m_pBtnPause = findAs<ze::ui::Button>(m_pRoot, "btn_pause");
-    if (m_pBtnHelp) m_pBtnHelp->addTouchEventListener([this](ze::Ref* s, TouchType t) { helpCallback(s, t); });
-    if (m_pBtnSound) m_pBtnSound->addTouchEventListener([this](ze::Ref* s, TouchType t) { setSoundCallback(s, t); });
+    m_pBtnPause = Board_Find<ze::ui::Button>(m_pRoot, "btn_pause");
     if (m_pBtnPause) m_pBtnPause->addTouchEventListener([this](ze::Ref* s, TouchType t) { pauseCallback(s, t); });
-
-    ze::ui::Text* bestCaption = nullptr;
-    ze::ui::Text* scoreCaption = nullptr;
-    if (ze::ui::Widget* best = ze::ui::seekWidgetByName(m_pRoot, "pl_bestscore")) {
-        m_pBestScoreText = findAs<ze::ui::Text>(best, "txt_bestscore_num");
-        bestCaption = findAs<ze::ui::Text>(best, "txt_bestscore");
-    }
-    if (ze::ui::Widget* score = ze::ui::seekWidgetByName(m_pRoot, "pl_score")) {
-        m_pScoreText = findAs<ze::ui::Text>(score, "txt_score_num");
-        scoreCaption = findAs<ze::ui::Text>(score, "txt_score");
-    }
-    if (bestCaption) bestCaption->setString(safeText(Ln_BestScoreStr));
-    if (scoreCaption) scoreCaption->setString(safeText(Ln_ScoreStr));
 
     m_pPausePanel = ze::ui::seekWidgetByName(m_pRoot, "pl_pause");
     if (m_pPausePanel) {
-        m_pBtnRestart = findAs<ze::ui::Button>(m_pPausePanel, "btn_restart");
-        m_pBtnHome = findAs<ze::ui::Button>(m_pPausePanel, "btn_gohome");
-        m_pBtnContinue = findAs<ze::ui::Button>(m_pPausePanel, "btn_continue");
-        m_pBtnRanking = findAs<ze::ui::Button>(m_pPausePanel, "btn_ranking");
+        m_pBtnRestart = Board_Find<ze::ui::Button>(m_pPausePanel, "btn_restart");
+        m_pBtnHome = Board_Find<ze::ui::Button>(m_pPausePanel, "btn_gohome");
+        m_pBtnContinue = Board_Find<ze::ui::Button>(m_pPausePanel, "btn_continue");
+        m_pBtnRanking = Board_Find<ze::ui::Button>(m_pPausePanel, "btn_ranking");
         m_pPausePanel->setLocalZOrder(1000);
         m_pPausePanel->setVisible(false);
-        if (ze::ui::ImageView* title = findAs<ze::ui::ImageView>(m_pPausePanel, "img_pause_title"))
+        if (ze::ui::ImageView* title = Board_Find<ze::ui::ImageView>(m_pPausePanel, "img_pause_title"))
             title->loadTexture(velmora::common::getSystemLanguage() == 1 ? "pause_title_zh.png" : "pause_title_en.png");
     }
     if (m_pBtnRestart) {
         m_pBtnRestart->addTouchEventListener([this](ze::Ref* s, TouchType t) { restartCallback(s, t); });
-        m_pBtnRestart->setTitleText(safeText(Ln_ReStartStr));
+        m_pBtnRestart->setTitleText(Board_SafeText(Ln_ReStartStr));
     }
     if (m_pBtnHome) {
         m_pBtnHome->addTouchEventListener([this](ze::Ref* s, TouchType t) { goHomeCallback(s, t); });
-        m_pBtnHome->setTitleText(safeText(Ln_RetrunListStr));
+        m_pBtnHome->setTitleText(Board_SafeText(Ln_RetrunListStr));
     }
     if (m_pBtnContinue)
         m_pBtnContinue->addTouchEventListener([this](ze::Ref* s, TouchType t) { continueCallback(s, t); });
     if (m_pBtnRanking)
         m_pBtnRanking->addTouchEventListener([this](ze::Ref* s, TouchType t) { rankingCallBack(s, t); });
 
-    m_pBtnPauseTime = findAs<ze::ui::Button>(m_pRoot, "btn_pausetime");
+    m_pBtnPauseTime = Board_Find<ze::ui::Button>(m_pRoot, "btn_pausetime");
     if (m_pBtnPauseTime)
         m_pBtnPauseTime->addTouchEventListener([this](ze::Ref* s, TouchType t) { pauseTimeCallback(s, t); });
-    m_pPauseTimeText = findAs<ze::ui::Text>(m_pRoot, "lb_pausetime");
+    m_pPauseTimeText = Board_Find<ze::ui::Text>(m_pRoot, "lb_pausetime");
     if (m_pPauseTimeText) m_pPauseTimeText->setVisible(false);
 
-    m_pRoot->setBackGroundImage("bg_play.jpg");
-    initGameZone();
-    m_pItemUI = GameItemUI::getInstance(this);
+    finishLayout();
 }
 
 void TetrisScene::initGameZone() {
-    m_mapPos = ze::Vec2(30, float(int(VelmoraAd::getAdBannerOffset(0) + 120)));
-
-    m_pBoardLayer = ze::Layer::create();
-    m_pBoardLayer->setName("board_layer");
-    m_pBoardLayer->setPosition(0, 0);
-    m_pRoot->addChild(m_pBoardLayer);
-
-    ze::Size cell = getCellSize();
-    ze::LayerColor* panel = ze::LayerColor::create(BG_COLOR_TETRIS, m_col * cell.width + 6, m_row * cell.height + 6);
-    panel->setName("board_panel");
-    panel->setAnchorPoint(ze::Vec2(0, 0));
-    panel->setPosition(m_mapPos.x - 3, m_mapPos.y - 3);
-    m_pBoardLayer->addChild(panel, 0);
-
-    for (int c = 0; c < m_col; ++c) {
-        for (int r = 0; r < m_row; ++r) {
-            BlockSprite* bg = BlockSprite::createNumber(-1, c, r, false);
-            if (bg) m_pBoardLayer->addChild(bg, 1);
-        }
-    }
+    m_mapPos = boardOrigin();
+    buildBoardZone(m_mapPos, getCellSize(), 3, BG_COLOR_TETRIS, nullptr);
 }
 
 // ---- buttons -----------------------------------------------------------------------------------
-
-void TetrisScene::helpCallback(ze::Ref*, TouchType type) {
-    if (type == TouchType::ENDED) showGuide();
-}
 
 void TetrisScene::pauseCallback(ze::Ref*, TouchType type) {
     if (type == TouchType::ENDED) pauseGame();
 }
 
 void TetrisScene::pauseGame() {
-    if (m_nGameState != TETRIS_STATE_PLAYING) return;
-    m_nGameState = TETRIS_STATE_PAUSED;
+    if (m_nGameState != ZOLT_STATE_PLAYING) return;
+    m_nGameState = ZOLT_STATE_PAUSED;
     if (m_pPausePanel) m_pPausePanel->setVisible(true);
     saveGame();
-}
-
-void TetrisScene::setSoundCallback(ze::Ref*, TouchType type) {
-    if (type == TouchType::ENDED) BoardControls_FlipSound(m_pBtnSound);
 }
 
 void TetrisScene::goHomeCallback(ze::Ref*, TouchType type) {
     if (type != TouchType::ENDED) return;
     if (m_pPausePanel) m_pPausePanel->setVisible(false);
     ze::Director::getInstance()->resume();
-    ze::Scene* start = BoardHooks::startScene ? BoardHooks::startScene() : nullptr;
-    if (start) ze::Director::getInstance()->replaceScene(start, 1.0f);
+    openStartScene();
     ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 void TetrisScene::restartCallback(ze::Ref*, TouchType type) {
     if (type != TouchType::ENDED) return;
     m_nScore = 0;
-    m_nGameState = TETRIS_STATE_OVER;
+    m_nGameState = ZOLT_STATE_OVER;
     if (m_pPausePanel) m_pPausePanel->setVisible(false);
     ze::Director::getInstance()->resume();
     removeAllBlocks();
@@ -330,17 +207,9 @@ void TetrisScene::restartCallback(ze::Ref*, TouchType type) {
 
 void TetrisScene::continueCallback(ze::Ref*, TouchType type) {
     if (type != TouchType::ENDED) return;
-    if (m_nGameState != TETRIS_STATE_OVER) m_nGameState = TETRIS_STATE_PLAYING;
+    if (m_nGameState != ZOLT_STATE_OVER) m_nGameState = ZOLT_STATE_PLAYING;
     if (m_pPausePanel) m_pPausePanel->setVisible(false);
     ze::Director::getInstance()->resume();
-}
-
-void TetrisScene::shareCallback(ze::Ref*, TouchType type) {
-    if (type == TouchType::ENDED && BoardHooks::shareApp) BoardHooks::shareApp(m_nScore);
-}
-
-void TetrisScene::rankingCallBack(ze::Ref*, TouchType type) {
-    if (type == TouchType::ENDED) BoardControls_OpenRanking();
 }
 
 void TetrisScene::onKeyPressed(int keyCode, ze::Event*) {
@@ -382,22 +251,13 @@ void TetrisScene::onKeyReleased(int keyCode, ze::Event*) {
 }
 
 void TetrisScene::showGuide() {
-    VelmoraAd::hideBanner();
-    if (m_pGuide) {
-        m_pGuide->removeFromParent();
-        m_pGuide->release();
-        m_pGuide = nullptr;
-    }
-    if (BoardHooks::showGuide) {
-        m_pGuide = BoardHooks::showGuide(this, [this]() { guideCallBack(); });
-        if (m_pGuide) m_pGuide->retain();
-    }
-    if (m_nGameState == TETRIS_STATE_PLAYING) m_nGameState = TETRIS_STATE_PAUSED;
+    BoardCore::showGuide();
+    if (m_nGameState == ZOLT_STATE_PLAYING) m_nGameState = ZOLT_STATE_PAUSED;
 }
 
 void TetrisScene::guideCallBack() {
-    if (m_nGameState == TETRIS_STATE_PAUSED) m_nGameState = TETRIS_STATE_PLAYING;
-    VelmoraAd::showBanner(1);
+    if (m_nGameState == ZOLT_STATE_PAUSED) m_nGameState = ZOLT_STATE_PLAYING;
+    BoardCore::guideCallBack();
 }
 
 // ---- pause-time item ---------------------------------------------------------------------------
@@ -405,20 +265,20 @@ void TetrisScene::guideCallBack() {
 void TetrisScene::pauseTimeCallback(ze::Ref*, TouchType type) {
     if (type != TouchType::ENDED) return;
     // Only a game in play: a finished game must not be brought back by the dialog's answer.
-    if (m_nGameState != TETRIS_STATE_PLAYING) return;
+    if (m_nGameState != ZOLT_STATE_PLAYING) return;
     if (m_pBtnPauseTime) {
         m_pBtnPauseTime->stopActionByTag(kPulseTag);
         m_pBtnPauseTime->setScale(1.0f);
     }
     updateUseGameItemCount(1);
-    m_nGameState = TETRIS_STATE_PAUSED;
-    std::string price = formatInt(Ln_ItemPrice, GetItemPrice(GAME_ITEM_PAUSETIME, m_nPauseTimeBought));
+    m_nGameState = ZOLT_STATE_PAUSED;
+    std::string price = Board_FormatInt(Ln_ItemPrice, GetItemPrice(GAME_ITEM_PAUSETIME, m_nPauseTimeBought));
     if (m_pItemUI)
         m_pItemUI->showGameItem(GAME_ITEM_PAUSETIME, price, [this]() { doPauseTime(); }, [this]() { doItemCancel(); });
 }
 
 void TetrisScene::doPauseTime() {
-    m_nGameState = TETRIS_STATE_PLAYING;
+    m_nGameState = ZOLT_STATE_PLAYING;
     int price = GetItemPrice(GAME_ITEM_PAUSETIME, m_nPauseTimeBought);
     if (MyUserHelper::getInstance()->changeUserGold(-price) == 0) {
         velmora::common::showToast(Ln_NoGold);
@@ -433,7 +293,7 @@ void TetrisScene::doPauseTime() {
 }
 
 void TetrisScene::doItemCancel() {
-    if (m_nGameState == TETRIS_STATE_PAUSED) m_nGameState = TETRIS_STATE_PLAYING;
+    if (m_nGameState == ZOLT_STATE_PAUSED) m_nGameState = ZOLT_STATE_PLAYING;
 }
 
 void TetrisScene::refreshPauseTime() {
@@ -449,7 +309,7 @@ void TetrisScene::refreshPauseTime() {
 void TetrisScene::initGame(bool restart) {
     if (m_pPausePanel) m_pPausePanel->setVisible(false);
     stopActionByTag(kChainTag);
-    m_nGameState = TETRIS_STATE_STARTING;
+    m_nGameState = ZOLT_STATE_PREPARING;
     m_fGameClock = 0;
     m_fLastFallTime = 0;
     m_fDealtCount = 0;
@@ -483,7 +343,7 @@ void TetrisScene::initGame(bool restart) {
     if (!resumed) Stat_GameStartTimes(kModeKey);
 
     randomAddBlock();
-    m_nGameState = TETRIS_STATE_PLAYING;
+    m_nGameState = ZOLT_STATE_PLAYING;
 
     if (getUseGameItemCount() == 0 && m_pBtnPauseTime) {
         m_pBtnPauseTime->stopActionByTag(kPulseTag);
@@ -497,38 +357,19 @@ void TetrisScene::initGame(bool restart) {
 }
 
 void TetrisScene::initMap(const std::string& text) {
-    if (text.empty()) return;
-    BoardGrid& grid = m_grid;
-    std::vector<std::string> parts;
-    grid.reset(m_col, m_row);
-    BoardRules_FromText(text, grid, parts);
-    for (int x = 0; x < m_col; ++x) {
-        for (int y = 0; y < m_row; ++y) {
-            int i = x * m_row + y;
-            int v = grid.cells[size_t(i)];
-            m_vecSaveItems[size_t(i)] = std::to_string(v < 0 ? -1 : v);
-            if (v < 0) {
-                m_pBoard[i] = nullptr;
-                continue;
-            }
-            BlockSprite* tile = BlockSprite::createNumber(v > MAX_VALUE_INDEX ? MAX_VALUE_INDEX : v, x, y, true);
-            if (tile) {
-                tile->setMyCanMove(false);  // a landed block
-                m_pBoardLayer->addChild(tile);
-            }
-            m_pBoard[i] = tile;
-        }
-    }
+    BoardCore::initMap(text);
+    for (int i = 0; i < m_col * m_row; ++i)
+        if (m_pCells[i]) m_pCells[i]->setMyCanMove(false);  // a landed block
 }
 
 void TetrisScene::removeAllBlocks() {
     m_grid.reset(m_col, m_row);
-    for (int i = 0; m_pBoard && i < m_col * m_row; ++i) {
-        if (m_pBoard[i]) {
-            if (m_pBoard[i] == m_curBlock) m_curBlock = nullptr;
-            m_pBoard[i]->removeFromParent();
+    for (int i = 0; m_pCells && i < m_col * m_row; ++i) {
+        if (m_pCells[i]) {
+            if (m_pCells[i] == m_curBlock) m_curBlock = nullptr;
+            m_pCells[i]->removeFromParent();
         }
-        m_pBoard[i] = nullptr;
+        m_pCells[i] = nullptr;
     }
     if (m_curBlock) m_curBlock->removeFromParent();
     if (m_nextBlock) m_nextBlock->removeFromParent();
@@ -543,13 +384,13 @@ bool TetrisScene::curBlockOnBoard() const {
 }
 
 bool TetrisScene::controlsOn() const {
-    return m_bTouchEnable && m_nGameState == TETRIS_STATE_PLAYING && m_curBlock && m_curBlock->getMyCanMove() &&
+    return m_bTouchEnable && m_nGameState == ZOLT_STATE_PLAYING && m_curBlock && m_curBlock->getMyCanMove() &&
            curBlockOnBoard();
 }
 
 void TetrisScene::update(float dt) {
     // During the fade-in the board takes no touches, so nothing may fall yet either.
-    if (m_nGameState != TETRIS_STATE_PLAYING || !m_bFadedIn) return;
+    if (m_nGameState != ZOLT_STATE_PLAYING || !m_bFadedIn) return;
     m_fGameClock += dt;
     if (m_nPauseSeconds > 0) {
         if (m_fPauseStamp == 0) {
@@ -567,7 +408,7 @@ void TetrisScene::update(float dt) {
 }
 
 void TetrisScene::fallCurBlock() {
-    if (m_nGameState != TETRIS_STATE_PLAYING || !m_curBlock || !m_curBlock->getMyCanMove() || m_bMoving) return;
+    if (m_nGameState != ZOLT_STATE_PLAYING || !m_curBlock || !m_curBlock->getMyCanMove() || m_bMoving) return;
     bool entering = !curBlockOnBoard();
     MatrixPt target;
     if (entering) {
@@ -615,7 +456,7 @@ void TetrisScene::checkFallBottomCurBlock(bool sound) {
             m_grid.at(p.col, p.row) = m_curBlock->getMyIdx();
             m_curBlock->setMyCanMove(false);
             m_bTouchEnable = false;
-            if (sound) playSound(SOUND_MOVE);
+            if (sound) playSound(SOUND_MOVE, true);
             m_bDragLock = false;
             m_bMoving = false;
             // The model takes the whole chain now; the blocks show it step by step.
@@ -641,7 +482,7 @@ void TetrisScene::playChain(size_t combine, int round) {
             setCell(q.col, q.row, nullptr);
             n->stopAllActions();
             n->runAction(ze::Sequence::create(ze::MoveTo::create(0.1f, to), ze::CallFunc::create([this, n]() { clearUpCallBack(n); })));
-            playSound(SOUND_MERGE);
+            playSound(SOUND_MERGE, true);
         }
         tile->runAction(ze::Sequence::create(ze::DelayTime::create(0.1f), ze::CallFunc::create([this, tile, combine, round]() {
                                                  afterCombine(tile, m_chain.combines[combine]);
@@ -677,7 +518,7 @@ void TetrisScene::afterCombine(BlockSprite* tile, const DropCombine& combine) {
     tile->modifyNumber(combine.newIndex);
     int gain = combine.gain;
     addTotalScore(gain);
-    ze::Label* label = createScoreLabel(m_pRoot, tile->getPosition(), formatInt("%d", gain));
+    ze::Label* label = createScoreLabel(m_pRoot, tile->getPosition(), Board_FormatInt("%d", gain));
     ze::Vec2 target = tile->getPosition();
     if (m_pScoreText && m_pRoot) {
         const ze::Size& cs = m_pScoreText->getContentSize();
@@ -714,55 +555,16 @@ void TetrisScene::randomAddBlock() {
 
 void TetrisScene::checkFallSpeed() { m_fFallInterval = DropRules_FallInterval(m_fDealtCount, m_fFallInterval); }
 
-void TetrisScene::addTotalScore(int gain) {
-    m_nScore += gain;
-    Cur_TotalScore = m_nScore;
-    if (m_nScore > m_nBestScore) {
-        m_nBestScore = m_nScore;
-        m_pSettings->setIntegerForKey(GAME_SET_MODE_TETRIS.keyBestScore, m_nBestScore);
-    }
-}
+void TetrisScene::addTotalScore(int gain) { gainScore(gain); }
 
 int TetrisScene::checkGameOver() {
     if (m_grid.at(DROP_ENTRY_COL, DROP_ENTRY_ROW) < 0) return 0;
-    m_nGameState = TETRIS_STATE_OVER;
+    m_nGameState = ZOLT_STATE_OVER;
     Stat_GameOverTimes(kModeKey);
     saveGame();
-    runAction(ze::Sequence::create(ze::DelayTime::create(2.0f), ze::CallFunc::create([]() {
-                                       ze::Scene* over = BoardHooks::overScene ? BoardHooks::overScene() : nullptr;
-                                       if (!over && BoardHooks::startScene) over = BoardHooks::startScene();
-                                       if (over) ze::Director::getInstance()->replaceScene(over, 1.0f);
-                                   })));
-    playSound(SOUND_FAIL);
+    leaveForGameOver();
+    playSound(SOUND_FAIL, true);
     return 1;
-}
-
-ze::Label* TetrisScene::createScoreLabel(ze::Node* parent, const ze::Vec2& position, const std::string& text) {
-    ze::Label* label = ze::Label::createWithSystemFont(text, "Arial", 50);
-    if (!label) return nullptr;
-    label->setTextColor(ze::Color4B(255, 255, 255, 255));
-    label->setAnchorPoint(ze::Vec2(1, 0.5f));
-    label->setPosition(position);
-    label->setLocalZOrder(10000);
-    if (parent) parent->addChild(label);
-    return label;
-}
-
-void TetrisScene::updateScoreShow() {
-    if (m_pScoreText) m_pScoreText->setString(formatInt("%d", m_nScore));
-    if (m_pBestScoreText) m_pBestScoreText->setString(formatInt("%d", m_nBestScore));
-}
-
-void TetrisScene::clearUpCallBack(ze::Node* node) {
-    if (node) node->removeFromParent();
-}
-
-void TetrisScene::playSound(const char* file) {
-    if (!Is_OpenSound) return;
-    ze::AudioEngine* audio = ze::AudioEngine::getInstance();
-    if (!audio) return;
-    audio->stopAllEffects();
-    audio->playEffect(file);
 }
 
 // ---- controls ----------------------------------------------------------------------------------
@@ -855,14 +657,7 @@ void TetrisScene::fallToBottom() {
 // ---- saved game --------------------------------------------------------------------------------
 
 void TetrisScene::saveGame() {
-    m_strPositionPre = m_strPosition;
-    if (m_nGameState == TETRIS_STATE_OVER) {
-        m_strPosition.clear();
-        m_strPositionPre.clear();
-    } else {
-        for (size_t i = 0; i < m_grid.cells.size(); ++i) m_vecSaveItems[i] = std::to_string(m_grid.cells[i]);
-        m_strPosition = BoardRules_ToText(m_grid);
-    }
+    takePosition();
     writeGameData();
 }
 
@@ -881,7 +676,7 @@ void TetrisScene::writeGameData() {
     w.Key(GAME_SET_MODE_TETRIS.keyStepCount);
     w.Double(double(m_fDealtCount));
     w.EndObject();
-    if (m_pFile) m_pFile->Write_v2(sb.GetString(), unsigned(sb.GetSize()));
+    writePayload(std::string(sb.GetString(), sb.GetSize()));
 }
 
 void TetrisScene::readGameData() {
@@ -890,13 +685,10 @@ void TetrisScene::readGameData() {
     m_nScore = 0;
     m_fGameClock = 0;
     m_fDealtCount = 0;
-    if (!m_pFile) return;
-    char* buf = nullptr;
-    unsigned n = 0;
-    if (!m_pFile->Read(&buf, &n)) return;
+    std::string payload;
+    if (!readPayload(payload)) return;
     rapidjson::Document doc;
-    doc.Parse(buf, n);
-    m_pFile->ReleaseBuff(buf);
+    doc.Parse(payload.data(), payload.size());
     if (doc.HasParseError() || !doc.IsObject()) return;
     auto text = [&doc](const char* name) -> std::string {
         auto it = doc.FindMember(name);

@@ -3,35 +3,14 @@
 // into the holes and combine again. The screen from "TetrisLayer.json", the pause panel, the
 // pause-time item and the saved game (tetris.data).
 #pragma once
-#include "Drop/Rules/DropRules.h"
 #include <string>
 #include <vector>
 
-#include "Board/BlockSprite.h"
-#include "Board/Rules/BoardRules.h"
-#include "core/Event.h"
-#include "core/Scene.h"
-#include "ui/Widgets.h"
+#include "Board/BoardCore.h"
+#include "Drop/Rules/DropRules.h"
 
-class CFileRD;
-class GameItemUI;
-
-namespace ze {
-class Settings;
-}
-
-// Game states of the drop screen.
-enum {
-    TETRIS_STATE_CREATED = 0,
-    TETRIS_STATE_STARTING = 1,
-    TETRIS_STATE_PLAYING = 2,
-    TETRIS_STATE_PAUSED = 3,
-    TETRIS_STATE_OVER = 5,
-};
-
-class TetrisScene : public ze::Layer {
+class TetrisScene : public BoardCore {
 public:
-    using TouchType = ze::ui::TouchEventType;
     static constexpr int kSceneTag = 2;
     static constexpr int kPauseSeconds = 10;
 
@@ -57,27 +36,21 @@ public:
     void onEnter() override;
     // The game clock runs only once the scene's fade-in has ended.
     void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
-    void onExit() override;
     void update(float dt) override;
 
-    virtual bool onTouchBegan(ze::Touch* touch, ze::Event* event);
-    virtual void onTouchMoved(ze::Touch* touch, ze::Event* event);
-    virtual void onTouchEnded(ze::Touch* touch, ze::Event* event);
+    bool onTouchBegan(ze::Touch* touch, ze::Event* event) override;
+    void onTouchMoved(ze::Touch* touch, ze::Event* event) override;
+    void onTouchEnded(ze::Touch* touch, ze::Event* event) override;
     // Left/Right and A/D move the falling block one column, Down, S and Space drop it, P pauses
     // and continues.
-    virtual void onKeyPressed(int keyCode, ze::Event* event);
-    virtual void onKeyReleased(int keyCode, ze::Event* event);
+    void onKeyPressed(int keyCode, ze::Event* event) override;
+    void onKeyReleased(int keyCode, ze::Event* event) override;
 
     // Button handlers, acting on touch-ended only.
-    virtual void helpCallback(ze::Ref* sender, TouchType type);
     virtual void pauseCallback(ze::Ref* sender, TouchType type);
-    virtual void setSoundCallback(ze::Ref* sender, TouchType type);
     virtual void goHomeCallback(ze::Ref* sender, TouchType type);
     virtual void restartCallback(ze::Ref* sender, TouchType type);
     virtual void continueCallback(ze::Ref* sender, TouchType type);
-    virtual void shareCallback(ze::Ref* sender, TouchType type);
-    virtual void rankingCallBack(ze::Ref* sender, TouchType type);
     virtual void pauseTimeCallback(ze::Ref* sender, TouchType type);
 
     // Rules.
@@ -91,23 +64,19 @@ public:
     void checkFallSpeed();
     void addTotalScore(int gain);
     int checkGameOver();
-    ze::Label* createScoreLabel(ze::Node* parent, const ze::Vec2& position, const std::string& text);
-    ze::ui::Text* getScoreLabel() { return m_pScoreText; }
-    void updateScoreShow();
-    void clearUpCallBack(ze::Node* node);
-    int getGameState() const { return m_nGameState; }
 
     // Screen, controls and save.
     void initUI();
-    void initGameZone();
+    void initGameZone() override;
     void initGame(bool restart);
-    void initMap(const std::string& text);
+    void initMap(const std::string& text) override;
     void pauseGame();
     void saveGame();
     void writeGameData();
     void readGameData();
-    void showGuide();
-    void guideCallBack();
+    // The guide pauses a game in play until it closes.
+    void showGuide() override;
+    void guideCallBack() override;
     void doPauseTime();
     void doItemCancel();
     void refreshPauseTime();
@@ -119,56 +88,33 @@ public:
     void shiftCurBlock(int col);
 
     // Read access for the tests and the driver scripts.
-    BlockSprite* getCell(int col, int row) const;
     BlockSprite* getCurBlock() const { return m_curBlock; }
     BlockSprite* getNextBlock() const { return m_nextBlock; }
-    bool isTouchEnabledForGame() const { return m_bTouchEnable; }
     bool isDragLocked() const { return m_bDragLock; }
-    int getScore() const { return m_nScore; }
-    int getBestScore() const { return m_nBestScore; }
     float getGameClock() const { return m_fGameClock; }
     float getFallInterval() const { return m_fFallInterval; }
     float getDealtCount() const { return m_fDealtCount; }
     int getPauseSeconds() const { return m_nPauseSeconds; }
     int getPauseTimeBought() const { return m_nPauseTimeBought; }
-    const std::string& getPositionText() const { return m_strPosition; }
-    ze::Node* getBoardLayer() const { return m_pBoardLayer; }
     ze::ui::Widget* getPausePanel() const { return m_pPausePanel; }
-    GameItemUI* getItemUI() const { return m_pItemUI; }
-    ze::Node* getGuideOverlay() const { return m_pGuide; }
-    // The board's model: value index per cell, landed blocks only.
-    const BoardGrid& boardGrid() const { return m_grid; }
-
-    // Writes the pending save of the screen now (process exit).
-    static void flushActiveSave();
 
 protected:
     TetrisScene() = default;
     ~TetrisScene() override;
+    const char* modeKey() const override;
+    const char* bestScoreKey() const override;
+    // A game in play or paused is saved before the flush: play does not save on its own.
+    void flushSave() override;
     bool curBlockOnBoard() const;
     bool controlsOn() const;
     void removeAllBlocks();
-    void playSound(const char* file);
-    void setCell(int col, int row, BlockSprite* tile);
 
-    ze::Settings* m_pSettings = nullptr;
-    CFileRD* m_pFile = nullptr;
-    std::vector<std::string> m_vecSaveItems;
-    std::string m_strPosition;
-    std::string m_strPositionPre;
-
-    int m_nGameState = TETRIS_STATE_CREATED;
-    bool m_bTouchEnable = false;
-    BlockSprite** m_pBoard = nullptr;
-    BoardGrid m_grid;
     DropChain m_chain;  // the chain set off by the last landing, being replayed
     bool m_bFadedIn = false;  // the scene's fade-in has ended: the clock may run
     float m_fGameClock = 0;
     float m_fLastFallTime = 0;
     float m_fFallInterval = 0.6f;
     float m_fDealtCount = 0;
-    int m_nScore = 0;
-    int m_nBestScore = 0;
     BlockSprite* m_curBlock = nullptr;
     BlockSprite* m_nextBlock = nullptr;
     bool m_bDragLock = true;
@@ -185,24 +131,13 @@ protected:
     bool m_bDragged = false;
     ze::Vec2 m_touchStartPoint;
 
-    ze::ui::Layout* m_pRoot = nullptr;
-    ze::ui::Button* m_pBtnHelp = nullptr;
-    ze::ui::Button* m_pBtnSound = nullptr;
     ze::ui::Button* m_pBtnPause = nullptr;
-    ze::ui::Text* m_pBestScoreText = nullptr;
-    ze::ui::Text* m_pScoreText = nullptr;
     ze::ui::Widget* m_pPausePanel = nullptr;
-    ze::ui::Button* m_pBtnRestart = nullptr;
-    ze::ui::Button* m_pBtnHome = nullptr;
     ze::ui::Button* m_pBtnContinue = nullptr;
     ze::ui::Button* m_pBtnRanking = nullptr;
     ze::ui::Button* m_pBtnPauseTime = nullptr;
     ze::ui::Text* m_pPauseTimeText = nullptr;
-    ze::Layer* m_pBoardLayer = nullptr;
-    ze::Node* m_pGuide = nullptr;
-    GameItemUI* m_pItemUI = nullptr;
     ze::Scene* m_pOwnerScene = nullptr;
 
     static ze::Scene* s_pScene;
-    static TetrisScene* s_pActive;
 };

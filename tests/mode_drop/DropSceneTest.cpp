@@ -117,7 +117,7 @@ std::string DropSceneTest::s_dir;
 
 TEST_F(DropSceneTest, FirstBlockEntersAfterOneIntervalAndFallsARowPerTick) {
     ASSERT_TRUE(open());
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PLAYING);
     EXPECT_FLOAT_EQ(m_drop->getFallInterval(), 0.72f);
     EXPECT_FLOAT_EQ(m_drop->getDealtCount(), 1);
     ASSERT_TRUE(m_drop->getCurBlock() && m_drop->getNextBlock());
@@ -277,7 +277,7 @@ TEST_F(DropSceneTest, PauseSavesAndBackKeyContinues) {
     // The background handler pauses a game in play.
     ASSERT_TRUE(g_shellPauseDropGame);
     g_shellPauseDropGame();
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PAUSED);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PAUSED);
     EXPECT_TRUE(m_drop->getPausePanel()->isVisible());
     float clock = m_drop->getGameClock();
     seconds(1);
@@ -286,10 +286,10 @@ TEST_F(DropSceneTest, PauseSavesAndBackKeyContinues) {
     EXPECT_TRUE(m_drop->getPausePanel()->isVisible());
 
     ze::Director::getInstance()->getEventDispatcher()->dispatchKeyReleased(ze::KEY_BACK);
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PLAYING);
     EXPECT_FALSE(m_drop->getPausePanel()->isVisible());
     ze::Director::getInstance()->getEventDispatcher()->dispatchKeyReleased(ze::KEY_BACKSPACE);
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PAUSED);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PAUSED);
 
     // The written save: members in order, the score under the empty name.
     frames(3);
@@ -321,12 +321,12 @@ TEST_F(DropSceneTest, PauseTimeItem) {
 
     MyUserHelper::getInstance()->setTotalUserGold(10);
     ASSERT_TRUE(tapName("btn_pausetime"));
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PAUSED);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PAUSED);
     ASSERT_TRUE(m_drop->getItemUI()->isVisible());
     ASSERT_TRUE(tapName("btn_ok"));
     EXPECT_TRUE(toasted("Not Gold Enough"));
     EXPECT_EQ(m_drop->getPauseSeconds(), 0);
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PLAYING);
 
     MyUserHelper::getInstance()->setTotalUserGold(300);
     ASSERT_TRUE(tapName("btn_pausetime"));
@@ -347,7 +347,7 @@ TEST_F(DropSceneTest, PauseTimeItem) {
     ASSERT_TRUE(price);
     EXPECT_EQ(price->getString(), "Price 40 Gold");
     ASSERT_TRUE(tapName("btn_cancel"));
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PLAYING);
     seconds(7.5f);
     EXPECT_EQ(m_drop->getPauseSeconds(), 0);
     EXPECT_FALSE(label->isVisible());
@@ -364,7 +364,7 @@ TEST_F(DropSceneTest, RestartFromThePausePanelStartsAfresh) {
     ASSERT_TRUE(m_drop->getPausePanel()->isVisible());
     ASSERT_TRUE(tapName("btn_restart"));
     EXPECT_FALSE(m_drop->getPausePanel()->isVisible());
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PLAYING);
     EXPECT_EQ(m_drop->getScore(), 0);
     EXPECT_FLOAT_EQ(m_drop->getDealtCount(), 1);
     EXPECT_EQ(m_drop->getCell(0, 0), nullptr);
@@ -386,7 +386,7 @@ TEST_F(DropSceneTest, FilledEntryCellEndsTheGame) {
     m_drop->getCurBlock()->modifyNumber(6);
     clearSounds();
     seconds(0.5f);
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_OVER);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_OVER);
     EXPECT_TRUE(played(SOUND_FAIL));
     EXPECT_EQ(m_drop->getPositionText(), "");
     EXPECT_EQ(Cur_TotalScore, 20);
@@ -408,7 +408,7 @@ TEST_F(DropSceneTest, ResumedWithTheEntryCellFilledEndsAtTheFirstTick) {
     writeSave(boardText({{3, 7, 1}, {3, 6, 2}, {3, 5, 1}, {3, 4, 2}, {3, 3, 1}, {3, 2, 2}, {3, 1, 1}, {3, 0, 2}}));
     ASSERT_TRUE(open());
     seconds(0.8f);
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_OVER);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_OVER);
     EXPECT_EQ(m_drop->getCurBlock()->getMyPoint().col, -1) << "not recorded outside the board";
 }
 
@@ -423,9 +423,9 @@ TEST_F(DropSceneTest, FirstVisitShowsTheGuideAndPauses) {
     };
     ASSERT_TRUE(open());
     EXPECT_TRUE(shown);
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PAUSED);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PAUSED);
     ze::Director::getInstance()->getEventDispatcher()->dispatchKeyReleased(ze::KEY_BACK);
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PLAYING);
     EXPECT_FALSE(m_drop->getGuideOverlay()->isVisible());
 }
 
@@ -450,7 +450,7 @@ TEST_F(DropSceneTest, LeaderboardAndHomeFromThePausePanel) {
     frames(2);
     EXPECT_EQ(ze::Director::getInstance()->getRunningScene(), own);
     EXPECT_EQ(TetrisScene::createScene(), own) << "the cached scene comes back as it was";
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PAUSED);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PAUSED);
 
     ASSERT_TRUE(tapName("btn_gohome"));
     EXPECT_NE(TetrisScene::createScene(), own) << "going home clears the cache";
@@ -465,10 +465,10 @@ TEST_F(DropSceneTest, ExitSavesAGameThatWasNeverPaused) {
     seconds(0.5f);
     ASSERT_TRUE(m_drop->getCell(3, 0));
     int landed = m_drop->getCell(3, 0)->getMyIdx();
-    ASSERT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
+    ASSERT_EQ(m_drop->getGameState(), ZOLT_STATE_PLAYING);
 
     // What the engine's shutdown does when the window is closed in the middle of play.
-    TetrisScene::flushActiveSave();
+    BoardCore::flushActiveSave();
     std::string file = saveFile();
     ASSERT_GT(file.size(), 8u) << "the game in play reached the disk";
     EXPECT_NE(file.find("\"positionT\":\"" + boardText({{3, 0, landed}}) + "\""), std::string::npos) << file;
@@ -497,7 +497,7 @@ TEST_F(DropSceneTest, LandingPlaysTheChainTheRulesResolve) {
         ASSERT_TRUE(waitEntered());
         m_drop->getCurBlock()->modifyNumber(k.block);
         // The rule's answer for the block landing where the drop takes it.
-        BoardGrid want = m_drop->boardGrid();
+        BoardGrid want = m_drop->getGrid();
         MatrixPt at{cur().col, DropRules_DropRow(want, cur().col, cur().row)};
         want.at(at.col, at.row) = k.block;
         DropChain chain = DropRules_Resolve(want, {at});
@@ -505,7 +505,7 @@ TEST_F(DropSceneTest, LandingPlaysTheChainTheRulesResolve) {
         swipeDown();
         seconds(1.5f);
         EXPECT_EQ(m_drop->getScore(), 30 + chain.gain);
-        const BoardGrid& got = m_drop->boardGrid();
+        const BoardGrid& got = m_drop->getGrid();
         for (int c = 0; c < got.cols; ++c)
             for (int r = 0; r < got.rows; ++r) {
                 BlockSprite* t = m_drop->getCell(c, r);
@@ -535,13 +535,13 @@ TEST_F(DropSceneTest, KeysMoveDropAndPause) {
     }
     // P pauses and continues: the block waits meanwhile.
     driver.execute("press p");
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PAUSED);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PAUSED);
     EXPECT_TRUE(m_drop->getPausePanel()->isVisible());
     MatrixPt held = cur();
     seconds(2.0f);
     EXPECT_EQ(cur().row, held.row);
     driver.execute("press p");
-    EXPECT_EQ(m_drop->getGameState(), TETRIS_STATE_PLAYING);
+    EXPECT_EQ(m_drop->getGameState(), ZOLT_STATE_PLAYING);
     EXPECT_FALSE(m_drop->getPausePanel()->isVisible());
 
     // Down, S and Space drop the block to the bottom of its column, as the downward swipe does;
@@ -557,7 +557,7 @@ TEST_F(DropSceneTest, KeysMoveDropAndPause) {
         for (int i = 0; i < d.lefts; ++i) driver.execute("press a");
         BlockSprite* block = m_drop->getCurBlock();
         int col = cur().col;
-        int row = DropRules_DropRow(m_drop->boardGrid(), col, cur().row);
+        int row = DropRules_DropRow(m_drop->getGrid(), col, cur().row);
         driver.execute(std::string("press ") + key);
         seconds(0.3f);
         EXPECT_EQ(m_drop->getCell(col, row), block);

@@ -173,7 +173,7 @@ TEST_F(ShellTest, BackgroundDuringRealGamesOfMergeAndDrop) {
         EXPECT_EQ(count("onEventDuration"), c.timed ? 1 : 0) << c.button;
         if (c.tag == 2) {
             ASSERT_NE(TetrisScene::getInstance(), nullptr);
-            EXPECT_EQ(TetrisScene::getInstance()->getGameState(), TETRIS_STATE_PAUSED);
+            EXPECT_EQ(TetrisScene::getInstance()->getGameState(), ZOLT_STATE_PAUSED);
         }
         app.applicationWillEnterForeground();
         s_play_s_time = 0;
