@@ -35,24 +35,34 @@ void spendRealTime(zt::ZoltProcess& z, int ms) {
     }
 }
 
-TEST(HostileServersE2e, SilentServerNeverFreezesTheFrameLoop) {
-    FakeRecommendServer server(FakeRecommendServer::Silent);
-    std::string dir = preparedFolder(server.port());
-    zt::ZoltProcess z;
-    ASSERT_TRUE(z.start(ZOLT_BIN, zt::headlessArgs(dir, "en", 1), dir + ".stderr"));
-    z.send("wait 0.5");
-    ASSERT_TRUE(z.tap("btn_more"));
-    z.send("wait 0.1");
-    z.ask("frame-stats");  // the screen is built: count from here
-    spendRealTime(z, 1500);
-    EXPECT_TRUE(z.visible("more_loading"));
-    expectFramesUnder(z, kFrameBoundMs, "while the server says nothing");
-    z.send("key 6");
-    z.send("wait 0.3");
-    EXPECT_TRUE(z.visible("btn_more")) << "back on the start menu at once";
-    server.stop();
-    EXPECT_EQ(0, z.quit());
-    zt::removeTree(dir);
+TEST(HostileServersE2e, SilentAndTricklingServersNeverFreezeTheFrameLoop) {
+    const struct {
+        FakeRecommendServer::Mode mode;
+        const char* when;
+    } cases[] = {{FakeRecommendServer::Silent, "while the server says nothing"},
+                 {FakeRecommendServer::Trickle, "while the server trickles its answer"}};
+    for (const auto& c : cases) {
+        FakeRecommendServer server(c.mode, {makeEntry("Slow", "http://127.0.0.1:1/s.png")});
+        std::string dir = preparedFolder(server.port());
+        zt::ZoltProcess z;
+        ASSERT_TRUE(z.start(ZOLT_BIN, zt::headlessArgs(dir, "en", 1), dir + ".stderr"));
+        z.send("wait 0.5");
+        ASSERT_TRUE(z.tap("btn_more"));
+        z.send("wait 0.1");
+        z.ask("frame-stats");  // the screen is built: count from here
+        spendRealTime(z, 1500);
+        EXPECT_TRUE(z.visible("more_loading")) << c.when;
+        expectFramesUnder(z, kFrameBoundMs, c.when);
+        z.send("key 6");
+        z.send("wait 0.3");
+        EXPECT_TRUE(z.visible("btn_more")) << "back on the start menu at once " << c.when;
+        // The worker still waits on the server: the quit cuts its exchange short.
+        int64_t quitStart = zt::nowMs();
+        EXPECT_EQ(0, z.quit());
+        EXPECT_LT(zt::nowMs() - quitStart, 5000) << c.when;
+        server.stop();
+        zt::removeTree(dir);
+    }
 }
 
 TEST(HostileServersE2e, PictureBombsNeverFreezeTheFrameLoop) {
