@@ -193,34 +193,19 @@ bool AP_LoadCatalogFile(const std::string& path, SAppCatalog* out, std::string* 
     return true;
 }
 
-CAppService::CAppService() : m_reloadWanted(false), m_catalog(std::make_shared<SAppCatalog>()) {}
+CAppService::CAppService()
+    : m_file("apps file", AP_LoadCatalogFile,
+             [](const SAppCatalog& c) {
+                 return std::to_string(c.apps.size()) + " packages with lists, " + std::to_string(c.open.size()) +
+                        " open flags";
+             },
+             std::make_shared<SAppCatalog>())
+{
+}
 
 bool CAppService::Load(const std::string& path, std::string* error)
 {
-    auto cat = std::make_shared<SAppCatalog>();
-    if (!path.empty() && !AP_LoadCatalogFile(path, cat.get(), error))
-        return false;
-    std::lock_guard<std::mutex> g(m_lock);
-    m_path = path;
-    m_catalog = cat;
-    return true;
-}
-
-std::shared_ptr<const SAppCatalog> CAppService::Current()
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    if (m_reloadWanted.exchange(false) && !m_path.empty()) {
-        auto cat = std::make_shared<SAppCatalog>();
-        std::string err;
-        if (AP_LoadCatalogFile(m_path, cat.get(), &err)) {
-            m_catalog = cat;
-            fprintf(stderr, "zolt-server: apps file reloaded: %zu packages with lists, %zu open flags\n",
-                    cat->apps.size(), cat->open.size());
-        } else {
-            fprintf(stderr, "zolt-server: apps file not reloaded, keeping the old lists: %s\n", err.c_str());
-        }
-    }
-    return m_catalog;
+    return m_file.Load(path, error);
 }
 
 std::vector<unsigned char> CAppService::Handle(const unsigned char* msg, int len, int* cmd, int* code)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppProto.h"
+#include "ReloadableFile.h"
 #include "RequestHandler.h"
 
 // The parsed apps file.
@@ -35,7 +36,7 @@ public:
     bool Load(const std::string& path, std::string* error);
     // Async-signal-safe: the file is read again before the next request is answered; a
     // file that no longer parses keeps the old catalog and logs why.
-    void RequestReload() { m_reloadWanted.store(true); }
+    void RequestReload() { m_file.RequestReload(); }
 
     int MinRequestLen() const override { return AP_PREFIX_LEN; }
     int MaxRequestLen() const override { return AP_APPLIST_REQUEST_LEN; }
@@ -44,12 +45,9 @@ public:
     std::vector<unsigned char> Handle(const unsigned char* msg, int len, int* cmd, int* code) override;
 
 private:
-    std::shared_ptr<const SAppCatalog> Current();
+    std::shared_ptr<const SAppCatalog> Current() { return m_file.Current(); }
 
-    std::string m_path;
-    std::atomic<bool> m_reloadWanted;
-    std::mutex m_lock;  // guards m_catalog and reloads
-    std::shared_ptr<const SAppCatalog> m_catalog;
+    CReloadableFile<SAppCatalog> m_file;
 };
 
 #endif

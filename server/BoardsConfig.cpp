@@ -229,39 +229,23 @@ const char* BC_DefaultText()
     return kDefaultBoards;
 }
 
-CBoards::CBoards() : m_reloadWanted(false)
+namespace {
+
+std::shared_ptr<const SBoardsConfig> BuiltInBoards()
 {
     auto cfg = std::make_shared<SBoardsConfig>();
     std::string err;
     BC_Parse(kDefaultBoards, strlen(kDefaultBoards), cfg.get(), &err);
-    m_config = cfg;
+    return cfg;
 }
 
-bool CBoards::Load(const std::string& path, std::string* error)
-{
-    auto cfg = std::make_shared<SBoardsConfig>();
-    bool ok = path.empty() ? BC_Parse(kDefaultBoards, strlen(kDefaultBoards), cfg.get(), error)
-                           : BC_LoadFile(path, cfg.get(), error);
-    if (!ok)
-        return false;
-    std::lock_guard<std::mutex> g(m_lock);
-    m_path = path;
-    m_config = cfg;
-    return true;
-}
+}  // namespace
 
-std::shared_ptr<const SBoardsConfig> CBoards::Current()
+CBoards::CBoards()
+    : m_file("boards file", BC_LoadFile,
+             [](const SBoardsConfig& c) {
+                 return std::to_string(c.games.size()) + " games, " + std::to_string(c.BoardCount()) + " boards";
+             },
+             BuiltInBoards())
 {
-    std::lock_guard<std::mutex> g(m_lock);
-    if (m_reloadWanted.exchange(false) && !m_path.empty()) {
-        auto cfg = std::make_shared<SBoardsConfig>();
-        std::string err;
-        if (BC_LoadFile(m_path, cfg.get(), &err)) {
-            m_config = cfg;
-            SL_Log(LOG_INFO, "boards file reloaded: %zu games, %zu boards", cfg->games.size(), cfg->BoardCount());
-        } else {
-            SL_Log(LOG_ERROR, "boards file not reloaded, keeping the old boards: %s", err.c_str());
-        }
-    }
-    return m_config;
 }

@@ -5,11 +5,11 @@
 
 #include <stdint.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include "ReloadableFile.h"
 
 struct SBoardRule {
     char order;  // '1' larger is better, '0' smaller is better
@@ -39,17 +39,14 @@ class CBoards {
 public:
     CBoards();
     // An empty path serves the built-in boards; a file that cannot be read or parsed is an error.
-    bool Load(const std::string& path, std::string* error);
+    bool Load(const std::string& path, std::string* error) { return m_file.Load(path, error); }
     // Async-signal-safe: the file is read again before the next request is answered; a file that
     // no longer parses keeps the old boards and logs why.
-    void RequestReload() { m_reloadWanted.store(true); }
-    std::shared_ptr<const SBoardsConfig> Current();
+    void RequestReload() { m_file.RequestReload(); }
+    std::shared_ptr<const SBoardsConfig> Current() { return m_file.Current(); }
 
 private:
-    std::string m_path;
-    std::atomic<bool> m_reloadWanted;
-    std::mutex m_lock;
-    std::shared_ptr<const SBoardsConfig> m_config;
+    CReloadableFile<SBoardsConfig> m_file;
 };
 
 #endif
