@@ -194,8 +194,7 @@ bool RankScene::initUI() {
 }
 
 const char* RankScene::networkMessage() {
-    return Chinese() ? "网络不可用，点击标签重试"
-                     : "Network unavailable, tap a tab to retry";
+    return Chinese() ? "网络不可用，点击标签重试" : "Network unavailable, tap a tab to retry";
 }
 
 const char* RankScene::noRankingMessage() {
@@ -225,6 +224,7 @@ void RankScene::onExit() {
         std::lock_guard<std::mutex> lock(op->m_resultsLock);
         op->m_myRankList.clear();
         op->m_totalRankList.clear();
+        op->m_rankOutcomes.clear();
     }
     ze::Layer::onExit();
 }
