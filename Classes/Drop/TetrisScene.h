@@ -99,6 +99,9 @@ public:
     ze::ui::Widget* getPausePanel() const { return m_pPausePanel; }
 
 protected:
+    // Tag of the pause between a settling round and the next combining test, stopped on restart.
+    static constexpr int kChainTag = 21;
+
     TetrisScene() = default;
     ~TetrisScene() override;
     const char* modeKey() const override;

@@ -45,9 +45,10 @@ TEST_F(BoardSceneTest, TileThatAppearsInPlayEndsAtTheSizeOfTheOthers) {
         ASSERT_EQ(tileCount(), 2);
         for (int c = 0; c < mode->cols; ++c)
             for (int r = 0; r < mode->rows; ++r)
-                if (BlockSprite* t = m_board->getCell(c, r))
+                if (BlockSprite* t = m_board->getCell(c, r)) {
                     EXPECT_FLOAT_EQ(t->getContentSize().width * t->getScale(), NZoltUI::getBlockSize().width - 3)
                         << c << "," << r;
+                }
         ze::Director::reset();
         zt::resetScenes(s_dir);
     }
