@@ -6,12 +6,14 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "BaseHelper/BaseHelper.h"
 #include "SWL_Public.h"
 #include "core/Director.h"
 #include "platform/Application.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ std::shared_ptr<CAppListQuery> CAppListQuery::Start(std::weak_ptr<int> owner,
     workers().emplace_back();
     Worker& w = workers().back();
     std::shared_ptr<bool> finished = w.finished;
-    w.thread = std::thread([pkg, channel, owner, cancelled, finished, done]() {
+    auto run = [pkg, channel, owner, cancelled, finished, done]() {
         // Freed with its records whoever drops it last: done, or a queue that never runs at quit.
         std::shared_ptr<AppInfoList> list(new AppInfoList, [](AppInfoList* l) {
             ReleaseAppList(*l);
@@ -89,7 +91,18 @@ std::shared_ptr<CAppListQuery> CAppListQuery::Start(std::weak_ptr<int> owner,
         });
         std::lock_guard<std::mutex> lock(s_workersLock);
         *finished = true;
-    });
+    };
+    try {
+        w.thread = std::thread(run);
+    } catch (const std::system_error&) {
+        // No thread to be had: the list fails as an unreachable server would, on the next frame.
+        workers().pop_back();
+        ze::log("more apps: cannot start the list query");
+        ze::Director::getInstance()->runOnEngineThread([owner, cancelled, done]() {
+            AppInfoList none;
+            if (!*cancelled && !owner.expired() && done) done(none, false);
+        });
+    }
     return q;
 }
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "core/Director.h"
@@ -27,12 +28,17 @@ struct CPictureLoader::Impl {
     void push(Job job) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            jobs.push_back(std::move(job));
             if (!started) {
-                started = true;
                 // Detached and never stopped: it sleeps when there is nothing to decode.
-                std::thread([this] { loop(); }).detach();
+                try {
+                    std::thread([this] { loop(); }).detach();
+                    started = true;
+                } catch (const std::system_error&) {
+                    // No thread to be had: the row keeps its placeholder; a later picture tries again.
+                    return;
+                }
             }
+            jobs.push_back(std::move(job));
         }
         wake.notify_one();
     }
