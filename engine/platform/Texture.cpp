@@ -9,10 +9,9 @@
 #include <atomic>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -26,13 +25,28 @@ namespace ze {
 bool premultiplyPixels(std::vector<uint8_t>& px) {
     bool opaque = true;
     uint8_t* p = px.data();
-    for (size_t i = 0, n = px.size() & ~size_t(3); i < n; i += 4) {
-        uint32_t a = p[i + 3];
-        if (a == 255) continue;
+    const size_t n = px.size() & ~size_t(3);
+    size_t i = 0;
+    // Opaque runs (most of every picture) are skipped four texels at a time.
+    for (; i < n; i += 4) {
+        if (i + 16 <= n) {
+            uint64_t a, b;
+            std::memcpy(&a, p + i, 8);
+            std::memcpy(&b, p + i + 8, 8);
+            const uint64_t alpha = 0xFF000000FF000000ull;
+            if ((a & alpha) == alpha && (b & alpha) == alpha) {
+                i += 12;
+                continue;
+            }
+        }
+        uint32_t al = p[i + 3];
+        if (al == 255) continue;
         opaque = false;
-        p[i] = (uint8_t)((p[i] * a + 127) / 255);
-        p[i + 1] = (uint8_t)((p[i + 1] * a + 127) / 255);
-        p[i + 2] = (uint8_t)((p[i + 2] * a + 127) / 255);
+        // (v * a + 127) / 255 for v, a in 0..255, without a division.
+        for (int k = 0; k < 3; ++k) {
+            uint32_t v = p[i + k] * al + 127;
+            p[i + k] = (uint8_t)((v + 1 + (v >> 8)) >> 8);
+        }
     }
     return opaque;
 }
@@ -90,6 +104,22 @@ static bool pngChunksFit(const std::vector<uint8_t>& b) {
         pos += 12 + (size_t)len;
     }
     return false;
+}
+
+// A file's bytes in one read (empty when it cannot be read).
+static std::vector<uint8_t> readWhole(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+            bytes.resize((size_t)size);
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        }
+    }
+    std::fclose(f);
+    return bytes;
 }
 
 // PNG sizes from the header, before decoding (false for other kinds of file).
@@ -266,9 +296,7 @@ struct TextureCache::Impl {
                 jobs.pop_front();
                 ++busy;
             }
-            std::vector<uint8_t> bytes;
-            std::ifstream in(job.fullPath, std::ios::binary);
-            if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes = readWhole(job.fullPath);
             auto decoded = std::make_shared<std::vector<uint8_t>>();
             int w = 0, h = 0;
             bool ok = false, deferred = false, skip = false;

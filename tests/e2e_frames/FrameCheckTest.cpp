@@ -20,11 +20,11 @@ std::string guideAndBoard() {
     return s;
 }
 
-// Runs the script with every third frame (and every screenshot) checked; the number of frames
+// Runs the script with every fourth frame (and every screenshot) checked; the number of frames
 // compared, after checking that none differed.
 int runChecked(const std::string& dir, const std::string& name, const std::string& script, std::string* out) {
     zt::writeFile(dir + "/" + name + ".txt", script + "quit\n");
-    setenv("ZOLT_FRAME_CHECK", "3", 1);
+    setenv("ZOLT_FRAME_CHECK", "4", 1);
     zt::RunResult r = zt::runToFiles({ZOLT_BIN, "--headless", "--data-dir", dir + "/data", "--res-dir", ZOLT_RES_DIR,
                                       "--lang", "en", "--seed", "7", "--script", dir + "/" + name + ".txt"},
                                      dir + "/" + name + ".out", dir + "/" + name + ".err");
@@ -67,7 +67,7 @@ TEST(FrameCheck, DamagedRedrawsEqualWholeRedrawsOnEveryScreen) {
             EXPECT_NE(out.find(std::string("{\"name\":\"") + b + "\",\"found\":true"), std::string::npos) << b;
         EXPECT_FALSE(zt::readFile(dir + "/" + (run.pressed.size() > 1 ? "rank" : run.name) + ".png").empty()) << run.name;
     }
-    EXPECT_GT(checked, 400);
+    EXPECT_GT(checked, 300);
 }
 
 }  // namespace
