@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cstdio>
 #include <string>
 
 #include "MoreAppsFixture.h"
@@ -25,6 +26,9 @@ void expectFramesUnder(zt::ZoltProcess& z, double ms, const char* when) {
     EXPECT_GT(s["frames"].GetInt64(), 0) << when;
     EXPECT_LT(s["max_ms"].GetDouble(), ms) << when;
     EXPECT_LE(s["mean_ms"].GetDouble(), s["max_ms"].GetDouble()) << when;
+    // The figures, for whoever reads the run.
+    std::printf("frame-stats %s: %lld frames, max %.2f ms, mean %.3f ms\n", when, (long long)s["frames"].GetInt64(),
+                s["max_ms"].GetDouble(), s["mean_ms"].GetDouble());
 }
 
 // Runs about `seconds` of real time in short waits, as a window's loop would.
