@@ -1,4 +1,5 @@
-// The native functions the host calls (on the engine thread).
+// The native functions the host calls (on the engine thread), forwarded to the handlers that
+// AppDelegate::installHooks sets. No game logic of its own.
 #include "UserGameHelper.h"
 
 #include "Gold/MyUserHelper.h"

@@ -1,4 +1,5 @@
-// The number tile.
+// The number tile: its picture, tint and value text, its sizes on the grid boards and the drop
+// board, and the spawn draw of a new tile. Where a tile goes and when is the board's business.
 #include "Board/BlockSprite.h"
 
 #include <new>

@@ -1,3 +1,5 @@
+// The controls the grid boards and the drop board share: the key-to-direction map of the slide
+// keys, the sound switch and the leaderboard button. The boards' own reactions to keys are theirs.
 #include "Board/BoardControls.h"
 
 #include "Board/BoardHooks.h"

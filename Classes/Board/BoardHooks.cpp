@@ -1,4 +1,5 @@
-// Defaults of the board's hooks to screens built elsewhere.
+// Defaults of the board's hooks to screens built elsewhere (a toast, or the classic picker). The
+// real screens are wired by AppDelegate::installHooks, not here.
 #include "Board/BoardHooks.h"
 
 #include "BaseHelper/BaseHelper.h"

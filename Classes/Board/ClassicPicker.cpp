@@ -1,4 +1,5 @@
-// The classic-board picker.
+// The classic-board picker: the three classic boards as buttons, the screen the boards fall back to
+// when no start or game-over screen is wired. It plays nothing itself.
 #include "Board/ClassicPicker.h"
 
 #include <algorithm>

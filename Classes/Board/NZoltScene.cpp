@@ -1,4 +1,6 @@
-// The classic slide-and-merge boards.
+// The classic slide-and-merge boards: swipes and arrow keys run BoardRules_Slide on the model and
+// the tiles replay its steps; the spawn, the target hint and the dead-board test. The slide itself
+// is in Board/Rules; the shared board parts in NZoltUI and BoardCore.
 #include "Board/NZoltScene.h"
 
 #include <cmath>

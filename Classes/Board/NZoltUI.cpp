@@ -1,4 +1,6 @@
-// The board base.
+// The grid boards' base: the play screen from "NZoltLayer.json", the restart question and its
+// keys, the board zone with the halve overlay, the model's tile helpers (place, spawn, move), the
+// saved-game document, undo and halve. No mode's rule: each scene calls its own.
 #include "Board/NZoltUI.h"
 
 #include <new>

@@ -1,4 +1,5 @@
-// The three item records, their price rule and the item-button counter.
+// The three item records, their price rule and the item-button counter. The item dialog is
+// GameItemUI's, the purchase the boards'.
 #include "Gold/GameItem.h"
 
 #include <climits>

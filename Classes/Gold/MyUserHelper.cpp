@@ -1,4 +1,5 @@
-// The game's gold account.
+// The game's gold account: the stored balance and its in-memory copy every screen reads. What gold
+// buys is decided by the boards and the item records.
 #include "Gold/MyUserHelper.h"
 
 #include <climits>

@@ -1,4 +1,5 @@
-// The game's share, comment and game-over rewards.
+// The game's share, comment and game-over rewards (the divisor per mode comes from the table of
+// modes). The gold account itself is MyUserHelper's.
 #include "Gold/Reward.h"
 
 #include "BaseHelper/BaseHelper.h"

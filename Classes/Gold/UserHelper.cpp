@@ -1,4 +1,4 @@
-// The stored gold balance.
+// The stored gold balance in the settings. Rules about spending it are MyUserHelper's.
 #include "Gold/UserHelper.h"
 
 #include <climits>

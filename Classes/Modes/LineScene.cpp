@@ -1,4 +1,6 @@
-// The line board.
+// The line board: the drawn path (LineRules_Offer on the model), its release through
+// LineRules_Merge with the travelling tile's hops replayed, the refill and the game-over hint. The
+// rules are in Modes/Rules/LineRules.
 #include "Modes/LineScene.h"
 
 #include <algorithm>

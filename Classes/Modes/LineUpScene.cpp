@@ -1,4 +1,6 @@
-// The line-up board.
+// The line-up board: the drawn path over tiles and empty cells, its release through
+// LineUpRules_Release with the hops replayed, the two new tiles, and the two-move tutorial. The
+// rules are in Modes/Rules/LineUpRules.
 #include "Modes/LineUpScene.h"
 
 #include <algorithm>

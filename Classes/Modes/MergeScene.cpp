@@ -1,4 +1,6 @@
-// The merge board.
+// The merge board: a touch on an empty cell runs MergeRules_Apply on the model and the tiles replay
+// its waves and the closing lines; the new tile and the target hint. The rules are in
+// Modes/Rules/MergeRules.
 #include "Modes/MergeScene.h"
 
 #include <cstdio>

@@ -1,4 +1,6 @@
-// The pop board.
+// The pop board: a touch on a group runs PopRules_Merge and PopRules_Settle on the model and the
+// tiles replay the merge, the fall and the refill; the score hint and the tutorial board. The
+// rules are in Modes/Rules/PopRules.
 #include "Modes/PopScene.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
-// The settings wrapper of the shell.
+// The typed settings wrapper of the shell: game way, switches, counters, login times, click orders
+// and the new-user flag. The screens that count them are elsewhere.
 #include "Shell/CUserDefaultConfig.h"
 
 #include "PubFunc/PUB_Function.h"

@@ -1,4 +1,5 @@
-// Values of the mode table and the shared constants.
+// Values of the GAME_SET records and the shared constants (value tables, colours, sounds, keys).
+// What else differs between the modes is in the table of ModeScenes.cpp.
 #include "Shell/GameDefine.h"
 
 // Written once and used for both the record and the start value of CurGameSet, so that both are

@@ -1,4 +1,5 @@
-// The screen texts of the game.
+// The screen texts of the game in both languages, chosen once at launch. The screens that show them
+// are elsewhere.
 #include "Shell/LangDict.h"
 
 #include "BaseHelper/BaseHelper.h"

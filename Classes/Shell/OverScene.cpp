@@ -1,4 +1,5 @@
-// The game-over screen.
+// The game-over screen: score, best, reward, the share of players beaten, replay and home. The
+// ranking exchange behind the placing is the ranking service's.
 #include "Shell/OverScene.h"
 
 #include "AppDelegate.h"

@@ -1,4 +1,5 @@
-// Entry points of the subsystems that plug into the shell; null until installed.
+// Storage of the shell's entry points into the ranking service and the drop mode; they are set by
+// AppDelegate::installHooks, not here.
 #include "Shell/ShellHooks.h"
 
 void (*g_shellStartRankService)() = nullptr;

@@ -1,4 +1,5 @@
-// The start menu.
+// The start menu: the mode buttons (opened through the table of modes), gold, share, feedback and
+// the more-apps button. The modes themselves are in their scene files.
 #include "Shell/StartSceneNZolt.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// Analytics helpers of the game.
+// Analytics helpers of the game: play times, game-over counts and the daily report. Sending is the
+// host's.
 #include "Shell/StatHelper.h"
 
 #include <cstdint>

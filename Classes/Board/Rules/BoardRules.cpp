@@ -1,4 +1,5 @@
-// The slide-and-merge rules, the board text and the spawn draws over plain value-index grids.
+// The slide-and-merge rules, the board text and the spawn draws over plain value-index grids. No
+// engine and no tiles: the scenes animate what these return.
 #include "Board/Rules/BoardRules.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
-// The board modes' saved-game document, written compactly and read with per-member defaults.
+// The board modes' saved-game document, written compactly and read with per-member defaults. The
+// file container around it is CFileRD's.
 #include "Board/Rules/BoardSave.h"
 
 #include <rapidjson/document.h>

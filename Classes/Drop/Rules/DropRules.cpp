@@ -1,4 +1,6 @@
-// The drop board's rules.
+// The drop board's rules over a grid of value indexes: the fall interval, the equal neighbours, the
+// settle, the landing chain and the drag, tap and drop targets. No engine: TetrisScene animates
+// what these return.
 #include "Drop/Rules/DropRules.h"
 
 float DropRules_FallInterval(float n, float current) {

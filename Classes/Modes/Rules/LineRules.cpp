@@ -1,4 +1,5 @@
-// The rules of the line board.
+// The rules of the line board over a grid of value indexes: the path, the produced tile, its score
+// and the hop-by-hop growth. No engine: LineScene animates what these return.
 #include "Modes/Rules/LineRules.h"
 
 namespace {

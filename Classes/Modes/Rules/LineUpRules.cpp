@@ -1,4 +1,5 @@
-// The line-up mode's rules over a grid of value indexes.
+// The line-up mode's rules over a grid of value indexes: the path, the preview, the release, the
+// spawn and start cells and the dead board. No engine: LineUpScene animates what these return.
 #include "Modes/Rules/LineUpRules.h"
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
-// The merge board's rules on plain grids.
+// The merge board's rules on plain grids: the four lines, the centre, the chain of waves and the
+// whole touch. No engine: MergeScene animates what these return.
 #include "Modes/Rules/MergeRules.h"
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
-// The pop board's rules over a grid of value indexes.
+// The pop board's rules over a grid of value indexes: the group, its merge, the settle, the refill
+// cells and the live-board test. No engine: PopScene animates what these return.
 #include "Modes/Rules/PopRules.h"
 
 std::vector<MatrixPt> PopRules_EqualNeighbours(const BoardGrid& g, int c, int r) {

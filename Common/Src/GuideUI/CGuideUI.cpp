@@ -1,4 +1,5 @@
-// The paged guide overlay.
+// The paged guide overlay and the guide folder of the current mode (from the table of modes). When
+// a board shows it is the board's business.
 #include "GuideUI/CGuideUI.h"
 
 #include "BaseHelper/BaseHelper.h"
