@@ -31,6 +31,15 @@ void expectFramesUnder(zt::ZoltProcess& z, double ms, const char* when) {
                 s["max_ms"].GetDouble(), s["mean_ms"].GetDouble());
 }
 
+// The game started on the folder with the more-apps screen opened; frame-stats counts from here.
+void openWall(zt::ZoltProcess& z, const std::string& dir) {
+    ASSERT_TRUE(z.start(ZOLT_BIN, zt::headlessArgs(dir, "en", 1), dir + ".stderr"));
+    z.send("wait 0.5");
+    ASSERT_TRUE(z.tap("btn_more"));
+    z.send("wait 0.1");
+    z.ask("frame-stats");  // the screen is built: what follows is the server's doing
+}
+
 // Runs about `seconds` of real time in short waits, as a window's loop would.
 void spendRealTime(zt::ZoltProcess& z, int ms) {
     for (int64_t end = zt::nowMs() + ms; zt::nowMs() < end;) {
@@ -49,11 +58,8 @@ TEST(HostileServersE2e, SilentAndTricklingServersNeverFreezeTheFrameLoop) {
         FakeRecommendServer server(c.mode, {makeEntry("Slow", "http://127.0.0.1:1/s.png")});
         std::string dir = preparedFolder(server.port());
         zt::ZoltProcess z;
-        ASSERT_TRUE(z.start(ZOLT_BIN, zt::headlessArgs(dir, "en", 1), dir + ".stderr"));
-        z.send("wait 0.5");
-        ASSERT_TRUE(z.tap("btn_more"));
-        z.send("wait 0.1");
-        z.ask("frame-stats");  // the screen is built: count from here
+        openWall(z, dir);
+        if (HasFatalFailure()) return;
         spendRealTime(z, 1500);
         EXPECT_TRUE(z.visible("more_loading")) << c.when;
         expectFramesUnder(z, kFrameBoundMs, c.when);
@@ -77,11 +83,8 @@ TEST(HostileServersE2e, PictureBombsNeverFreezeTheFrameLoop) {
     FakeRecommendServer server(FakeRecommendServer::Answer, apps);
     std::string dir = preparedFolder(server.port());
     zt::ZoltProcess z;
-    ASSERT_TRUE(z.start(ZOLT_BIN, zt::headlessArgs(dir, "en", 1), dir + ".stderr"));
-    z.send("wait 0.5");
-    ASSERT_TRUE(z.tap("btn_more"));
-    z.send("wait 0.1");
-    z.ask("frame-stats");  // the screen is built: count from here
+    openWall(z, dir);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(z.waitFor([&] { return z.found("Bomb 3"); }));
     spendRealTime(z, 1000);
     expectFramesUnder(z, kFrameBoundMs, "while four picture bombs arrive");

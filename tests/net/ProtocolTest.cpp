@@ -102,6 +102,28 @@ void Head(T& p)
     p.gameFlag = 77;
 }
 
+// One list request as the game sends it: 5 the top seven, 6 the seven around the player, 12 the
+// player's position.
+int AskList(CCmdManager& m, int cmd, std::vector<SRankEntry>& got)
+{
+    if (cmd == 5) {
+        SPointSearchNtoMParam p;
+        Head(p);
+        p.first = 1;
+        p.last = 7;
+        return m.SearchMultiPoints(p, got);
+    }
+    if (cmd == 6) {
+        SPointSearchNearByParam p;
+        Head(p);
+        p.count = 7;
+        return m.SearchUserNearByPoints(p, got);
+    }
+    SPointSearchMyPostion p;
+    Head(p);
+    return m.SearchMyPostion(p, got);
+}
+
 }  // namespace
 
 TEST(Protocol, RequestsOfAllFourteenCommands)
@@ -232,23 +254,7 @@ TEST(Protocol, ListRepliesAreCheckedWhole)
     for (const Case& c : cases) {
         CScriptedPeer peer([&](const Bytes&) { return c.reply; });
         std::vector<SRankEntry> got(1);  // results are appended, never cleared
-        int r = -100;
-        if (c.requestCmd == 5) {
-            SPointSearchNtoMParam p;
-            Head(p);
-            p.first = 1;
-            p.last = 7;
-            r = peer.Mgr().SearchMultiPoints(p, got);
-        } else if (c.requestCmd == 6) {
-            SPointSearchNearByParam p;
-            Head(p);
-            p.count = 7;
-            r = peer.Mgr().SearchUserNearByPoints(p, got);
-        } else {
-            SPointSearchMyPostion p;
-            Head(p);
-            r = peer.Mgr().SearchMyPostion(p, got);
-        }
+        int r = AskList(peer.Mgr(), c.requestCmd, got);
         EXPECT_EQ(c.want, r) << c.name;
         EXPECT_EQ(1 + c.entries, got.size()) << c.name;
         if (c.entries == 2) {
@@ -286,19 +292,7 @@ TEST(Protocol, ListRepliesBeyondTheirRequestAreRefused)
     for (const Case& c : cases) {
         CScriptedPeer peer([&](const Bytes&) { return Reply(c.requestCmd, c.body); });
         std::vector<SRankEntry> got;
-        int r = -100;
-        if (c.requestCmd == 5) {
-            SPointSearchNtoMParam p;
-            Head(p);
-            p.first = 1;
-            p.last = 7;
-            r = peer.Mgr().SearchMultiPoints(p, got);
-        } else {
-            SPointSearchNearByParam p;
-            Head(p);
-            p.count = 7;
-            r = peer.Mgr().SearchUserNearByPoints(p, got);
-        }
+        int r = AskList(peer.Mgr(), c.requestCmd, got);
         EXPECT_EQ(c.want, r) << c.name;
         EXPECT_EQ(c.want == 0 ? c.body.size() / 44 : 0u, got.size()) << c.name;
     }
