@@ -129,7 +129,7 @@ TEST_F(ShellTest, BackgroundStopsPlayTimeOnlyInPlayingScenes) {
     AppDelegate app;
     for (const Case& c : cases) {
         s_pauses = 0;
-        calls.clear();
+        host.clearCalls();
         ze::Director::reset();
         ze::Scene* s = ze::Scene::create();
         s->setTag(c.tag);
@@ -167,7 +167,7 @@ TEST_F(ShellTest, BackgroundDuringRealGamesOfMergeAndDrop) {
         ze::Scene* running = ze::Director::getInstance()->getRunningScene();
         ASSERT_NE(running, nullptr);
         ASSERT_EQ(running->getTag(), c.tag) << c.button;
-        calls.clear();
+        host.clearCalls();
         ze::Clock::advance(2);
         app.applicationDidEnterBackground();
         EXPECT_EQ(count("onEventDuration"), c.timed ? 1 : 0) << c.button;

@@ -175,7 +175,7 @@ TEST_F(ShellTest, RatePromptYesOpensTheRatingPageAndAfterAVisitShowsYes2) {
     EXPECT_NE(yes->getNormalImage()->getFileName().find("yes2_en"), std::string::npos);
     EXPECT_EQ(ze::Settings::getInstance()->getIntegerForKey("reputation_times", 0), 1) << "counted after a visit";
 
-    edition = "NO_COMMENT_REWARD";
+    host.editionFlags = "NO_COMMENT_REWARD";
     ze::Settings::getInstance()->setIntegerForKey("user_commentCount", 0);
     EXPECT_EQ(GameReputationLayer::yesPictureName(), "reputation/pass_barrier_reputation_yes2_en.png");
     ze::Language::setOverride(1);

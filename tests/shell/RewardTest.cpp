@@ -36,9 +36,9 @@ TEST_F(ShellTest, ShareTextsFromDefaultsAndRemoteParameters) {
     CurGameSet = GAME_SET_MODE_POP;
     EXPECT_EQ(buildShareText(77), "我在Zolt(合成一片)中获得了77分，有兴趣的来挑战下");
     // A remote text wins; "" counts as unset; only the first of each placeholder is replaced.
-    params["ZhShare2"] = "{1}: {0} {0}";
+    host.params["ZhShare2"] = ze::HostValue::text("{1}: {0} {0}");
     EXPECT_EQ(buildShareText(5), "合成一片: 5 {0}");
-    params["ZhShare2"] = "";
+    host.params["ZhShare2"] = ze::HostValue::text("");
     EXPECT_EQ(buildShareText(5), "我在Zolt(合成一片)中获得了5分，有兴趣的来挑战下");
 }
 
@@ -55,7 +55,7 @@ TEST_F(ShellTest, ShareMenuGetsTheTextAndTheDictionaryTheUrlOnlyWhenSet) {
     EXPECT_EQ(dict["image"], "/data/data/com.velmora.zolt/files/app_show.png");
     answerShare(0);
 
-    params["ShareUrl"] = "https://zolt.example/s";
+    host.params["ShareUrl"] = ze::HostValue::text("https://zolt.example/s");
     shareApp(-1);
     EXPECT_EQ(velmora::common::getLastShareContent().at("url"), "https://zolt.example/s");
     // One menu at a time: a second request while it is open does not open another.
@@ -113,7 +113,7 @@ TEST_F(ShellTest, CommentRewardAfterTenMinutesOnceAndNeverWithTheEditionFlag) {
     for (bool limited : {false, true}) {
         TearDown();
         SetUp();
-        if (limited) edition = "CHANNEL_X NO_COMMENT_REWARD";
+        if (limited) host.editionFlags = "CHANNEL_X NO_COMMENT_REWARD";
         MyUserHelper::getInstance()->setTotalUserGold(0);
         velmora::common::checkComment(commentReward, 600);
         EXPECT_EQ(st->getStringForKey("user_lastComment", "-"), "-") << "nothing before a visit";

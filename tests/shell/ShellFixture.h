@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "FakeHost.h"
 #include "HeadlessSceneTest.h"
-#include "platform/HostMethods.h"
 
 namespace ze {
 class Node;
 class Scene;
 }  // namespace ze
-
-struct HostCall {
-    std::string method;
-    std::vector<ze::HostValue> args;
-};
 
 class ShellTest : public zt::HeadlessSceneTest {
 protected:
@@ -27,12 +22,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Every host method the shell calls, recording into calls.
+    // Every host method the shell calls, recording into host.
     void installHost();
-    int count(const std::string& method) const;
-    std::vector<HostCall> callsOf(const std::string& method) const;
+    int count(const std::string& method) const { return host.count(method); }
+    std::vector<HostCall> callsOf(const std::string& method) const { return host.callsOf(method); }
     // "event|label" of every two-text analytics event, in order.
-    std::vector<std::string> labelledEvents() const;
+    std::vector<std::string> labelledEvents() const { return host.labelledEvents(); }
 
     void key(int code);
     // The host answers the open share menu (1 shared, 0 cancelled).
@@ -40,8 +35,5 @@ protected:
     int gold() const;
 
     static std::string s_dir;
-    std::vector<HostCall> calls;
-    std::map<std::string, std::string> params;
-    std::string edition;
-    int shareMenuAnswer = 1;
+    FakeHost host;
 };
