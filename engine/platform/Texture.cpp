@@ -122,6 +122,30 @@ static std::vector<uint8_t> readWhole(const std::string& path) {
     return bytes;
 }
 
+// JPEG sizes from the frame header (SOFn), before decoding.
+static bool jpegSize(const std::vector<uint8_t>& b, int& w, int& h) {
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    size_t i = 2;
+    while (i + 9 < b.size()) {
+        if (b[i] != 0xFF) return false;
+        uint8_t m = b[i + 1];
+        if (m == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        size_t len = (size_t)b[i + 2] << 8 | b[i + 3];
+        bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (sof) {
+            h = b[i + 5] << 8 | b[i + 6];
+            w = b[i + 7] << 8 | b[i + 8];
+            return w > 0 && h > 0;
+        }
+        if (len < 2) return false;
+        i += 2 + len;
+    }
+    return false;
+}
+
 // PNG sizes from the header, before decoding (false for other kinds of file).
 static bool pngSize(const std::vector<uint8_t>& b, int& w, int& h) {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -170,18 +194,32 @@ bool decodeImage(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<
     if (!rw) return false;
     SDL_Surface* img = IMG_Load_RW(rw, 1);
     if (!img) return false;
-    SDL_Surface* conv = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+    w = img->w;
+    h = img->h;
+    bool ok = w > 0 && h > 0;
+    if (ok) {
+        // Straight into our buffer: no converted copy of the whole picture on the way.
+        rgba.resize((size_t)w * h * 4);
+        SDL_LockSurface(img);
+        ok = SDL_ConvertPixels(w, h, img->format->format, img->pixels, img->pitch, SDL_PIXELFORMAT_RGBA32,
+                               rgba.data(), w * 4) == 0;
+        SDL_UnlockSurface(img);
+    }
+    if (!ok && w > 0 && h > 0) {
+        // Formats SDL cannot convert in one step (palettes) go through a converted surface.
+        if (SDL_Surface* conv = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0)) {
+            SDL_LockSurface(conv);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&rgba[(size_t)y * w * 4], (const uint8_t*)conv->pixels + (size_t)y * conv->pitch,
+                            (size_t)w * 4);
+            SDL_UnlockSurface(conv);
+            SDL_FreeSurface(conv);
+            ok = true;
+        }
+    }
     SDL_FreeSurface(img);
-    if (!conv) return false;
-    w = conv->w;
-    h = conv->h;
-    rgba.resize((size_t)w * h * 4);
-    SDL_LockSurface(conv);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&rgba[(size_t)y * w * 4], (const uint8_t*)conv->pixels + (size_t)y * conv->pitch, (size_t)w * 4);
-    SDL_UnlockSurface(conv);
-    SDL_FreeSurface(conv);
-    return w > 0 && h > 0;
+    if (!ok) rgba.clear();
+    return ok;
 }
 
 struct TextureCache::Impl {
@@ -211,24 +249,33 @@ struct TextureCache::Impl {
     std::unordered_set<std::string> cachedPaths;
     std::unordered_set<std::string> claimed;  // being decoded by the engine thread itself
     std::string decoding;
+    size_t decodingReserved = 0;
+    // Asked for by the engine thread while the loader had them: they are about to be used, so
+    // they do not count against the budget of unused pictures.
+    std::unordered_set<std::string> wanted;
     std::condition_variable decodedCv;
     struct Ready {
         int w, h;
         bool opaque;
         std::shared_ptr<std::vector<uint8_t>> px;
+        size_t reserved;  // its share of handedOver
     };
     std::unordered_map<std::string, Ready> ready;
 
     // The loader's picture of this path, waiting for it while it is being decoded (engine thread).
     Texture* takeDecoded(const std::string& path) {
-        Ready r{0, 0, false, nullptr};
+        Ready r{0, 0, false, nullptr, 0};
         {
             std::unique_lock<std::mutex> lock(mutex);
+            wanted.insert(path);
             decodedCv.wait(lock, [&] { return decoding != path; });
+            wanted.erase(path);
             auto it = ready.find(path);
             if (it == ready.end()) return nullptr;
             r = it->second;
             ready.erase(it);
+            // In the cache from now on, where trim() counts it.
+            handedOver -= std::min(handedOver, r.reserved);
         }
         Texture* tex = Texture::createPremultiplied(r.w, r.h, std::move(*r.px), r.opaque);
         if (tex) adopt(path, tex);
@@ -301,18 +348,23 @@ struct TextureCache::Impl {
             int w = 0, h = 0;
             bool ok = false, deferred = false, skip = false;
             size_t size = 0;
-            if (pngSize(bytes, w, h)) size = (size_t)w * h * 4;
+            if (pngSize(bytes, w, h) || jpegSize(bytes, w, h)) size = (size_t)w * h * 4;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 // Already decoded by the engine thread: the completion finds it in the cache.
                 skip = cachedPaths.count(job.fullPath) > 0 || claimed.count(job.fullPath) > 0;
                 // Pictures nothing uses fill the budget already: decoding this one now would only
                 // make the engine thread let another go.
-                deferred = !skip && budget && size && unusedBytes + handedOver + size > budget;
+                size_t pending = handedOver;
+                for (const auto& r : ready)
+                    if (wanted.count(r.first)) pending -= std::min(pending, r.second.reserved);
+                if (wanted.count(decoding)) pending -= std::min(pending, decodingReserved);
+                deferred = !skip && budget && size && unusedBytes + pending + size > budget;
                 if (skip || deferred) size = 0;
                 else {
                     handedOver += size;
                     decoding = job.fullPath;
+                    decodingReserved = size;
                 }
             }
             bool opaque = false;
@@ -335,7 +387,8 @@ struct TextureCache::Impl {
                 if (ok) opaque = premultiplyPixels(*decoded);
                 {
                     std::lock_guard<std::mutex> lock(mutex);
-                    if (ok) ready[job.fullPath] = Ready{w, h, opaque, decoded};
+                    if (ok) ready[job.fullPath] = Ready{w, h, opaque, decoded, size};
+                    else handedOver -= std::min(handedOver, size);  // nothing to hand over
                     decoding.clear();
                 }
                 decodedCv.notify_all();
@@ -345,11 +398,7 @@ struct TextureCache::Impl {
             auto cb = job.callback;
             // Textures are reference counted objects of the engine thread: make them there.
             decoded.reset();  // the ready entry holds the pixels now
-            Director::getInstance()->runOnEngineThread([this, deferred, size, path, cb] {
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    handedOver -= std::min(handedOver, size);
-                }
+            Director::getInstance()->runOnEngineThread([this, deferred, path, cb] {
                 Texture* tex = find(path);
                 if (!tex && !deferred) tex = takeDecoded(path);
                 if (!tex && !deferred) logText("texture: cannot decode " + path);
