@@ -470,9 +470,12 @@ TEST_F(OverlayTest, DialogKeysEnterAndSpaceAgreeEscapeCancelsNothingReachesTheSc
     frames(1);
     EXPECT_FALSE(zolt::desktop::isExitDialogShown());
     EXPECT_FALSE(ze::Director::getInstance()->isEnded());
-    // With no dialog, keys reach the scene again.
+    // With no dialog, keys reach the scene again, pressed then released.
     drive("press a");
     EXPECT_EQ(heard, (std::vector<int>{ze::KEY_A, -ze::KEY_A}));
+    EXPECT_EQ(drive("press tab"), "{\"error\":\"press: unknown key: tab\"}\n");
+    EXPECT_EQ(drive("press"), "{\"error\":\"press: expected one key name\"}\n");
+    EXPECT_EQ(heard.size(), 2u);
     call(zolt::desktop::kActivityClass, "showExitGameStatic", exitSig);
     frames(1);
     drive("press enter");
