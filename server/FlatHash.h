@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <random>
 #include <vector>
 
 // 64-bit mix (the splitmix64 finaliser) folded to the 32 bits the index uses.
@@ -18,6 +19,13 @@ inline uint32_t SRV_MixHash(uint64_t x)
     x *= 0x94d049bb133111ebULL;
     x ^= x >> 31;
     return static_cast<uint32_t>(x >> 32);
+}
+
+// 64 random bits from the system, for hash keys and seeds.
+inline uint64_t SRV_RandomKey64()
+{
+    std::random_device rd;
+    return (static_cast<uint64_t>(rd()) << 32) ^ rd();
 }
 
 inline uint64_t SRV_Rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }

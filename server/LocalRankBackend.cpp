@@ -33,22 +33,12 @@ struct CLocalRankBackend::Batch {
 };
 
 CLocalRankBackend::CLocalRankBackend(IRankStore* store)
-    : m_store(store), m_scoreCount(0), m_nextSeq(1), m_nextBoardId(1), m_stop(false)
+    : m_store(store), m_scoreCount(0), m_nextSeq(1), m_nextBoardId(1), m_rng(SRV_RandomKey64()),
+      m_writer([this](std::vector<Job>& jobs) { RunBatch(jobs); })
 {
-    std::random_device rd;
-    m_rng.seed((static_cast<uint64_t>(rd()) << 32) ^ rd());
-    m_writer = std::thread([this] { WriterLoop(); });
 }
 
-CLocalRankBackend::~CLocalRankBackend()
-{
-    {
-        std::lock_guard<std::mutex> q(m_queueLock);
-        m_stop = true;
-    }
-    m_queueCv.notify_one();
-    m_writer.join();
-}
+CLocalRankBackend::~CLocalRankBackend() { m_writer.Stop(); }
 
 bool CLocalRankBackend::Load(std::string* error)
 {
@@ -117,11 +107,7 @@ void CLocalRankBackend::Submit(Job&& job)
 {
     job.wrote = false;
     job.code = SRV_CODE_OK;
-    {
-        std::lock_guard<std::mutex> q(m_queueLock);
-        m_queue.push_back(std::move(job));
-    }
-    m_queueCv.notify_one();
+    m_writer.Submit(std::move(job));
 }
 
 void CLocalRankBackend::CreateUser(int32_t gameId, const std::string& devId, CreateDone done)
@@ -187,22 +173,6 @@ void CLocalRankBackend::Post(int32_t gameId, int32_t flag, const std::vector<SPo
     j.items = items;
     j.post = std::move(done);
     Submit(std::move(j));
-}
-
-void CLocalRankBackend::WriterLoop()
-{
-    std::vector<Job> jobs;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> q(m_queueLock);
-            m_queueCv.wait(q, [&] { return m_stop || !m_queue.empty(); });
-            if (m_queue.empty())
-                return;  // stopping, and nothing left to answer
-            jobs.swap(m_queue);
-        }
-        RunBatch(jobs);
-        jobs.clear();
-    }
 }
 
 void CLocalRankBackend::Decide(Job& job, Batch& b)

@@ -5,17 +5,16 @@
 
 #include <stdint.h>
 
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <shared_mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "GroupCommitWriter.h"
 #include "RankBackend.h"
 #include "RankBoard.h"
 #include "RankStore.h"
@@ -67,7 +66,6 @@ private:
     struct Batch;
 
     void Submit(Job&& job);
-    void WriterLoop();
     void RunBatch(std::vector<Job>& jobs);
     void Decide(Job& job, Batch& b);
     void Apply(const StoreBatch& w);
@@ -88,11 +86,7 @@ private:
     std::mt19937_64 m_rng;
     std::function<void(double, size_t, bool)> m_onCommit;
 
-    std::mutex m_queueLock;
-    std::condition_variable m_queueCv;
-    std::vector<Job> m_queue;
-    bool m_stop;
-    std::thread m_writer;
+    CGroupCommitWriter<Job> m_writer;
 };
 
 #endif

@@ -488,54 +488,23 @@ const size_t kOwnerSlots = 1 << 16;
 }  // namespace
 
 CRedisRankBackend::CRedisRankBackend(const SRedisAddress& addr)
-    : m_link(addr), m_owners(kOwnerSlots, OwnerSlot{0, 0, 0}), m_stop(false)
+    : m_link(addr), m_key{SRV_RandomKey64(), SRV_RandomKey64()}, m_owners(kOwnerSlots, OwnerSlot{0, 0, 0}),
+      m_writer([this](std::vector<WriteJob>& jobs) { RunWrites(jobs); })
 {
-    std::random_device rd;
-    for (uint64_t& k : m_key)
-        k = (static_cast<uint64_t>(rd()) << 32) ^ rd();
-    m_writer = std::thread([this] { WriterLoop(); });
 }
 
-CRedisRankBackend::~CRedisRankBackend()
-{
-    {
-        std::lock_guard<std::mutex> g(m_writeLock);
-        m_stop = true;
-    }
-    m_writeCv.notify_one();
-    m_writer.join();
-}
+CRedisRankBackend::~CRedisRankBackend() { m_writer.Stop(); }
 
-void CRedisRankBackend::Submit(WriteJob&& job)
+void CRedisRankBackend::RunWrites(std::vector<WriteJob>& jobs)
 {
-    {
-        std::lock_guard<std::mutex> g(m_writeLock);
-        m_writes.push_back(std::move(job));
-    }
-    m_writeCv.notify_one();
-}
-
-void CRedisRankBackend::WriterLoop()
-{
-    std::vector<WriteJob> jobs;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> g(m_writeLock);
-            m_writeCv.wait(g, [&] { return m_stop || !m_writes.empty(); });
-            if (m_writes.empty())
-                return;  // stopping, and nothing left to answer
-            jobs.swap(m_writes);
-        }
-        std::vector<std::pair<int, std::vector<std::string>>> calls;
-        for (WriteJob& j : jobs)
-            calls.emplace_back(j.script, std::move(j.args));
-        std::vector<redisReply*> replies;
-        m_link.Scripts(calls, &replies);
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            Reply r(replies[i]);
-            jobs[i].done(r.get());
-        }
-        jobs.clear();
+    std::vector<std::pair<int, std::vector<std::string>>> calls;
+    for (WriteJob& j : jobs)
+        calls.emplace_back(j.script, std::move(j.args));
+    std::vector<redisReply*> replies;
+    m_link.Scripts(calls, &replies);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        Reply r(replies[i]);
+        jobs[i].done(r.get());
     }
 }
 
@@ -569,7 +538,7 @@ void CRedisRankBackend::CreateAttempt(int32_t gameId, const std::string& devId, 
     do
         flag = static_cast<int32_t>(rng() & 0x7FFFFFFF);
     while (flag == 0);
-    Submit(WriteJob{CRedisLink::SCRIPT_CREATE, {Num(gameId), devId, Num(flag)},
+    m_writer.Submit(WriteJob{CRedisLink::SCRIPT_CREATE, {Num(gameId), devId, Num(flag)},
                     [this, gameId, devId, done, attempt](redisReply* r) {
                         if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 2 ||
                             r->element[0]->type != REDIS_REPLY_INTEGER)
@@ -588,7 +557,7 @@ void CRedisRankBackend::CreateAttempt(int32_t gameId, const std::string& devId, 
 
 void CRedisRankBackend::Rename(int32_t flag, const std::string& name, RenameDone done)
 {
-    Submit(WriteJob{CRedisLink::SCRIPT_RENAME, {Num(flag), name}, [done](redisReply* r) {
+    m_writer.Submit(WriteJob{CRedisLink::SCRIPT_RENAME, {Num(flag), name}, [done](redisReply* r) {
                         if (!r || r->type != REDIS_REPLY_INTEGER)
                             return done(SRV_CODE_STORE_FAILED);
                         done(r->integer == 0 ? SRV_CODE_OK : SRV_CODE_FOREIGN_FLAG);
@@ -604,7 +573,7 @@ void CRedisRankBackend::Post(int32_t gameId, int32_t flag, const std::vector<SPo
         args.push_back(Num(it.value));
     }
     size_t n = items.size();
-    Submit(WriteJob{CRedisLink::SCRIPT_POST, std::move(args), [done, n](redisReply* r) {
+    m_writer.Submit(WriteJob{CRedisLink::SCRIPT_POST, std::move(args), [done, n](redisReply* r) {
                         std::vector<unsigned char> codes(n, static_cast<unsigned char>(SRV_CODE_STORE_FAILED));
                         if (r && r->type == REDIS_REPLY_ARRAY && r->elements == n)
                             for (size_t i = 0; i < n; ++i)

@@ -7,14 +7,13 @@
 #include <stdint.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
 #include <vector>
 
+#include "GroupCommitWriter.h"
 #include "RankBackend.h"
 #include "RankStore.h"
 #include "RateLimiter.h"
@@ -101,8 +100,7 @@ private:
         std::vector<std::string> args;
         std::function<void(redisReply*)> done;  // null reply on a failure
     };
-    void Submit(WriteJob&& job);
-    void WriterLoop();
+    void RunWrites(std::vector<WriteJob>& jobs);
     void CreateAttempt(int32_t gameId, const std::string& devId, CreateDone done, int attempt);
     int64_t Integer(const std::vector<std::string>& argv);
     // Owners already seen: a flag's game and device never change once made, so a flag shown
@@ -120,11 +118,7 @@ private:
     uint64_t m_key[2];
     std::mutex m_ownerLock;
     std::vector<OwnerSlot> m_owners;
-    std::mutex m_writeLock;
-    std::condition_variable m_writeCv;
-    std::vector<WriteJob> m_writes;
-    bool m_stop;
-    std::thread m_writer;
+    CGroupCommitWriter<WriteJob> m_writer;
 };
 
 // Rate-limit buckets in the same Redis, so that every server counts against one budget.

@@ -8,9 +8,8 @@
 CUserTable::CUserTable()
 {
     m_arena.push_back(0);  // offset 0 stays "no name"
-    std::random_device rd;
-    for (uint64_t& k : m_key)
-        k = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+    m_key[0] = SRV_RandomKey64();
+    m_key[1] = SRV_RandomKey64();
 }
 
 void CUserTable::Reserve(size_t users, size_t textBytes)
