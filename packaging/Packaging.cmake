@@ -45,13 +45,25 @@ install(FILES ${_out}/zolt.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONE
 install(FILES ${_pkg}/copyright ${_out}/changelog.gz ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zolt COMPONENT game)
 
-# The server. The service unit, its configuration file and the log rotation go to the system's
-# own folders whatever the prefix: systemd and logrotate read nowhere else (stage them with
-# DESTDIR for a local install).
+# The server. The service unit, its configuration file and the log rotation belong in the
+# system's own folders (/etc, /lib/systemd/system), where systemd and logrotate read them, when
+# installing into /usr (as the packages do); under any other prefix they stay below it, so that
+# a trial install never touches the running system. The choice is made at install time, where
+# the prefix is known (the packages install with their own).
 install(TARGETS zolt-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
-install(FILES ${_pkg}/zolt-server.conf DESTINATION /etc/zolt-server COMPONENT server)
-install(FILES ${_pkg}/zolt-server.logrotate DESTINATION /etc/logrotate.d RENAME zolt-server COMPONENT server)
-install(FILES ${_pkg}/zolt-server.service DESTINATION /lib/systemd/system COMPONENT server)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(_zolt_etc /etc)
+    set(_zolt_units /lib/systemd/system)
+  else()
+    set(_zolt_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+    set(_zolt_units \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")
+  endif()
+  file(INSTALL DESTINATION \"\${_zolt_etc}/zolt-server\" TYPE FILE FILES \"${_pkg}/zolt-server.conf\")
+  file(INSTALL DESTINATION \"\${_zolt_etc}/logrotate.d\" TYPE FILE RENAME zolt-server
+       FILES \"${_pkg}/zolt-server.logrotate\")
+  file(INSTALL DESTINATION \"\${_zolt_units}\" TYPE FILE FILES \"${_pkg}/zolt-server.service\")
+" COMPONENT server)
 install(FILES ${_out}/zolt-server.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT server)
 file(GLOB _server_docs ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.example.json)
 install(FILES ${_pkg}/copyright ${_out}/changelog.gz ${_server_docs}
