@@ -114,7 +114,7 @@ protected:
             std::string id = xdo({"search", "--name", "^Zolt$"});
             if (!id.empty()) {
                 m_window = id.substr(0, id.find('\n'));
-                xdo({"windowfocus", "--sync", m_window});
+                xdo({"windowfocus", m_window});
                 // The start menu is up once the game has told the host it started; its fade-in
                 // then takes a moment (input during a transition is dropped).
                 if (!waitUntil([this]() { return log().find("host: game started") != std::string::npos; }, 20000))
