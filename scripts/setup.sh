@@ -86,7 +86,7 @@ echo "==> Tests (build/)"
 
 # The threaded parts (settings writer, texture loader, HTTP client, saved-game writer, ranking
 # worker, socket layer and server) again under the thread sanitizer.
-TSAN_TESTS=(test_engine_platform test_engine_render test_board_rules test_rank_service test_more_apps test_local_state zolt_net_tests zolt_server_tests)
+TSAN_TESTS=(test_engine_platform test_engine_render test_board_rules test_rank_service test_more_apps test_local_state zolt_net_tests zolt_server_tests zolt_server_hardening_tests)
 echo "==> Thread-sanitizer build of the threaded suites into build-tsan/"
 cmake -S . -B build-tsan "${SANITIZER_BUILD[@]}" -DZOLT_TSAN=ON -DZOLT_BENCH=OFF
 known_targets="$(cmake --build build-tsan --target help)"
