@@ -6,7 +6,7 @@
 
 #include "Board/NZoltUI.h"
 #include "Board/Rules/BoardRules.h"
-#include "Shell/ModeScenes.h"
+#include "Shell/ModeTable.h"
 #include "core/Action.h"
 #include "platform/Log.h"
 

@@ -9,7 +9,7 @@
 #include "Board/BoardControls.h"
 #include "Board/BoardHooks.h"
 #include "Board/Rules/BoardRules.h"
-#include "Shell/ModeScenes.h"
+#include "Shell/ModeTable.h"
 #include "Board/Rules/BoardSave.h"
 #include "FileRD/CFileRD.h"
 #include "Gold/GameItem.h"

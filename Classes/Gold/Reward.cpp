@@ -6,7 +6,7 @@
 #include "Gold/MyUserHelper.h"
 #include "PubFunc/PUB_Function.h"
 #include "Shell/GameDefine.h"
-#include "Shell/ModeScenes.h"
+#include "Shell/ModeTable.h"
 #include "platform/Log.h"
 
 std::string buildShareText(int score) {

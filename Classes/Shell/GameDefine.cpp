@@ -1,5 +1,5 @@
 // Values of the GAME_SET records and the shared constants (value tables, colours, sounds, keys).
-// What else differs between the modes is in the table of ModeScenes.cpp.
+// What else differs between the modes is in the table of modes (Screens/ModeTable.cpp).
 #include "Shell/GameDefine.h"
 
 // Written once and used for both the record and the start value of CurGameSet, so that both are

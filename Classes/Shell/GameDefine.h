@@ -2,6 +2,15 @@
 #pragma once
 #include "core/Types.h"
 
+// How a mode draws the value of a new tile (the table of modes gives each mode's rule).
+enum SPAWN_RULE {
+    SPAWN_CLASSIC = 0,       // 1 (70 %), 2 (20 %) and for the draw of 0: index 0 with zeroTiles 1, else 1
+    SPAWN_DROP = 1,          // 1..6 uniform
+    SPAWN_MERGE = 2,         // 1 (80 %), 2 (10 %), 3 (5 %), 4 (5 %)
+    SPAWN_ONE_TO_THREE = 3,  // 1..3 uniform
+    SPAWN_PILE = 4,          // BoardRules_DrawFromPile(lineUpPile)
+};
+
 // One mode of the game. Text fields point at constant UTF-8 strings; "" marks a field the mode
 // does not use. Copied whole (plain assignment) into CurGameSet when a mode is opened.
 struct GAME_SET {

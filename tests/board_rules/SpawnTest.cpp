@@ -7,7 +7,7 @@
 
 #include "Board/Rules/BoardRules.h"
 #include "PubFunc/PUB_Function.h"
-#include "Shell/ModeScenes.h"
+#include "Shell/ModeTable.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "PubFunc/PUB_Function.h"
 #include "Shell/GameDefine.h"
 #include "Shell/LangDict.h"
-#include "Shell/OverScene.h"
+#include "Screens/OverScene.h"
 #include "TestFiles.h"
 #include "ze.h"
 

@@ -18,7 +18,7 @@
 #include "PubFunc/PUB_Function.h"
 #include "Shell/GameDefine.h"
 #include "Shell/LangDict.h"
-#include "Shell/OverScene.h"
+#include "Screens/OverScene.h"
 #include "TestFiles.h"
 #include "driver/Driver.h"
 #include "platform/Audio.h"

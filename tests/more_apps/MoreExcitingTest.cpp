@@ -7,7 +7,7 @@
 #include "Public/CommendApp.h"
 #include "Public/MoreExcitingScene.h"
 #include "Public/PictureLoader.h"
-#include "Shell/StartSceneNZolt.h"
+#include "Screens/StartSceneNZolt.h"
 #include "TestFiles.h"
 #include "core/Director.h"
 #include "core/Event.h"

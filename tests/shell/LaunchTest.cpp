@@ -10,7 +10,7 @@
 #include "Shell/CUserDefaultConfig.h"
 #include "Shell/GameDefine.h"
 #include "Shell/ShellHooks.h"
-#include "Shell/StartSceneNZolt.h"
+#include "Screens/StartSceneNZolt.h"
 #include "Shell/StatHelper.h"
 #include "ze.h"
 

@@ -5,8 +5,8 @@
 #include "ShellFixture.h"
 #include "Shell/CUserDefaultConfig.h"
 #include "Shell/GameDefine.h"
-#include "Shell/ModeScenes.h"
-#include "Shell/StartSceneNZolt.h"
+#include "Shell/ModeTable.h"
+#include "Screens/StartSceneNZolt.h"
 #include "driver/Driver.h"
 #include "ze.h"
 

@@ -5,10 +5,10 @@
 #include "Gold/MyUserHelper.h"
 #include "ShellFixture.h"
 #include "Shell/GameDefine.h"
-#include "Shell/ModeScenes.h"
+#include "Shell/ModeTable.h"
 #include "Shell/ShellHooks.h"
-#include "Shell/OverScene.h"
-#include "Shell/StartSceneNZolt.h"
+#include "Screens/OverScene.h"
+#include "Screens/StartSceneNZolt.h"
 #include "driver/Driver.h"
 #include "ze.h"
 

@@ -79,14 +79,6 @@ void BoardRules_FromText(const std::string& text, BoardGrid& g);
 // loaded (the boards keep them for the next save).
 void BoardRules_FromText(const std::string& text, BoardGrid& g, std::vector<std::string>& parts);
 
-// How a mode draws the value of a new tile (the mode table gives each mode's rule).
-enum SPAWN_RULE {
-    SPAWN_CLASSIC = 0,       // 1 (70 %), 2 (20 %) and for the draw of 0: index 0 with zeroTiles 1, else 1
-    SPAWN_DROP = 1,          // 1..6 uniform
-    SPAWN_MERGE = 2,         // 1 (80 %), 2 (10 %), 3 (5 %), 4 (5 %)
-    SPAWN_ONE_TO_THREE = 3,  // 1..3 uniform
-    SPAWN_PILE = 4,          // BoardRules_DrawFromPile(lineUpPile)
-};
 // Value index of a newly spawned tile under the rule, drawn with PUB_GetRandWithRange.
 int BoardRules_DrawSpawn(SPAWN_RULE rule, int zeroTiles, std::vector<int>& lineUpPile);
 // The line-up draw: when the pile is empty, refill it with 1,1,1,2,2,2,2,3,3,3 and shuffle it;

@@ -5,7 +5,7 @@
 #include "BaseHelper/BaseHelper.h"
 #include "PubFunc/PUB_Function.h"
 #include "Shell/GameDefine.h"
-#include "Shell/ModeScenes.h"
+#include "Shell/ModeTable.h"
 #include "core/Director.h"
 #include "core/DrawNode.h"
 #include "platform/FileUtils.h"

@@ -1,10 +1,12 @@
-// The table of modes and the lookups over it. It holds what differs between the modes and is not
-// in their GAME_SET record; the rules and the screens of a mode live in its own files.
-#include "Shell/ModeScenes.h"
+// The table of modes and the lookups over it, beside the screens because it names every mode's
+// scene. It holds what differs between the modes and is not in their GAME_SET record; the rules
+// and the screens of a mode live in its own files.
+#include "Shell/ModeTable.h"
 
 #include <cstring>
 
 #include "Board/NZoltScene.h"
+#include "Board/Rules/BoardRules.h"
 #include "Drop/TetrisScene.h"
 #include "Modes/LineScene.h"
 #include "Modes/LineUpScene.h"

@@ -1,10 +1,10 @@
 // The table of the game's modes keyed by game id: for each, its record, its start-menu button, its
-// scene, its spawn rule, its guide pictures, its reward divisor and its click-order key. Adding a
-// mode is one entry here (plus its rules file, its scene file and their tests).
+// scene, its spawn rule, its guide pictures, its reward divisor and its click-order key. Declared
+// here, below the boards; defined with the scenes in Screens/ModeTable.cpp. Adding a mode is one
+// entry there (plus its rules file, its scene file and their tests).
 #pragma once
 #include <vector>
 
-#include "Board/Rules/BoardRules.h"
 #include "Shell/CUserDefaultConfig.h"
 #include "Shell/GameDefine.h"
 

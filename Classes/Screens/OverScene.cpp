@@ -1,6 +1,6 @@
 // The game-over screen: score, best, reward, the share of players beaten, replay and home. The
 // ranking exchange behind the placing is the ranking service's.
-#include "Shell/OverScene.h"
+#include "Screens/OverScene.h"
 
 #include "AppDelegate.h"
 #include "BaseHelper/BaseHelper.h"
@@ -9,9 +9,9 @@
 #include "Gold/Reward.h"
 #include "Shell/GameDefine.h"
 #include "Shell/LangDict.h"
-#include "Shell/ModeScenes.h"
+#include "Shell/ModeTable.h"
 #include "Shell/ShellHooks.h"
-#include "Shell/StartSceneNZolt.h"
+#include "Screens/StartSceneNZolt.h"
 #include "VelmoraAd.h"
 #include "core/Director.h"
 #include "core/Event.h"

@@ -1,6 +1,6 @@
 // The start menu: the mode buttons (opened through the table of modes), gold, share, feedback and
 // the more-apps button. The modes themselves are in their scene files.
-#include "Shell/StartSceneNZolt.h"
+#include "Screens/StartSceneNZolt.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include "Public/MoreExcitingScene.h"
 #include "Shell/CUserDefaultConfig.h"
 #include "Shell/GameDefine.h"
-#include "Shell/ModeScenes.h"
+#include "Shell/ModeTable.h"
 #include "VelmoraAd.h"
 #include "core/Director.h"
 #include "core/Event.h"
