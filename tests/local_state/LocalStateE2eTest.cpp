@@ -135,7 +135,8 @@ TEST(FullFolder, SaveFailureIsToldOnceAndNothingSavedIsLost) {
 
 TEST(DamagedSettings, BackupKeepsTheGoldAndThePlayerIsTold) {
     std::string dir = zt::makeTempDir("zolt-restore");
-    {
+    // Two runs, so that the store has been written at least twice and the backup is there.
+    for (int run = 0; run < 2; ++run) {
         zt::ZoltProcess z;
         ASSERT_TRUE(z.start(ZOLT_BIN, zt::headlessArgs(dir, "en", 7), dir + ".stderr"));
         ASSERT_EQ(settingInt(z, "User_Gold"), 300);
