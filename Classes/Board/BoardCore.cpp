@@ -11,6 +11,7 @@
 #include "FileRD/CFileRD.h"
 #include "Gold/GameItemUI.h"
 #include "Shell/LangDict.h"
+#include "Shell/ModeSceneCache.h"
 #include "Shell/StatHelper.h"
 #include "VelmoraAd.h"
 #include "core/Action.h"
@@ -44,10 +45,20 @@ bool BoardCore::initBoard(int cols, int rows, const char* dataFile) {
 }
 
 BoardCore::~BoardCore() {
+    forgetScene();
     if (s_pActive == this) s_pActive = nullptr;
     delete[] m_pCells;
     delete m_pFile;  // writes the pending save
     if (m_pGuide) m_pGuide->release();
+}
+
+void BoardCore::keepScene(ze::Scene** cache) {
+    m_ppSceneCache = cache;
+    m_pOwnerScene = cache ? *cache : nullptr;
+}
+
+void BoardCore::forgetScene() {
+    if (m_ppSceneCache) ModeScene_Forget(*m_ppSceneCache, m_pOwnerScene);
 }
 
 void BoardCore::flushActiveSave() {

@@ -106,6 +106,8 @@ public:
 
     // Writes the pending save of the board on screen now (process exit).
     static void flushActiveSave();
+    // The mode's scene cache that holds this board's scene (ModeScene_Get).
+    void keepScene(ze::Scene** cache);
 
 protected:
     BoardCore() = default;
@@ -148,6 +150,8 @@ protected:
     void gainScore(int n);
     // Plays a sound effect when the sound switch is on.
     void playSound(const char* file, bool stopOthers);
+    // Drops this board's own scene from its mode's cache (a newer one may be cached meanwhile).
+    void forgetScene();
     // Replaces the board with the start menu.
     void openStartScene();
     // Two seconds from now, replaces the board with the game-over screen (else the start menu).
@@ -175,6 +179,8 @@ protected:
     ze::Layer* m_pBoardLayer = nullptr;
     ze::Node* m_pGuide = nullptr;
     GameItemUI* m_pItemUI = nullptr;
+    ze::Scene** m_ppSceneCache = nullptr;
+    ze::Scene* m_pOwnerScene = nullptr;
 
     static BoardCore* s_pActive;
 };

@@ -20,17 +20,9 @@ ze::Scene* NZoltScene::s_pScene = nullptr;
 
 static const int kMoveTag = 10;
 
-ze::Scene* NZoltScene::createScene() {
-    if (s_pScene) return s_pScene;
-    if (NZoltScene* layer = ModeScene_Build<NZoltScene>(s_pScene, kSceneTag, "board_scene")) layer->m_pOwnerScene = s_pScene;
-    return s_pScene;
-}
+ze::Scene* NZoltScene::createScene() { return ModeScene_Get<NZoltScene>(s_pScene, kSceneTag, "board_scene"); }
 
 NZoltScene* NZoltScene::getInstance() { return ModeScene_Layer<NZoltScene>(s_pScene, kSceneTag); }
-
-NZoltScene::~NZoltScene() {
-    ModeScene_Forget(s_pScene, m_pOwnerScene);
-}
 
 bool NZoltScene::init() { return NZoltUI::init(); }
 
@@ -47,11 +39,6 @@ void NZoltScene::onEnter() {
     int best5 = m_pSettings->getIntegerForKey(GAME_SET_MODE_55.keyBestScore, -1);
     if (best4 < 1 && best44 < 1 && best5 < 1) showGuide();
     initGame(false);
-}
-
-void NZoltScene::goHomeCallback(ze::Ref* sender, TouchType type) {
-    NZoltUI::goHomeCallback(sender, type);
-    if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 void NZoltScene::showHint() {

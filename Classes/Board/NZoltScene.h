@@ -22,7 +22,6 @@ public:
     void onTouchEnded(ze::Touch* touch, ze::Event* event) override;
     // Arrows and W/A/S/D slide as a swipe in that direction does.
     void onKeyPressed(int keyCode, ze::Event* event) override;
-    void goHomeCallback(ze::Ref* sender, TouchType type) override;
     void initGame(bool restart) override;
     void initUI() override;
     void initRandomBlock() override;
@@ -42,13 +41,11 @@ public:
 
 protected:
     NZoltScene() = default;
-    ~NZoltScene() override;
     int slide(MOVE_DIR dir);
     void showHint();
 
     ze::Vec2 m_touchBegan;
     ze::Vec2 m_lastHandled;
-    ze::Scene* m_pOwnerScene = nullptr;
     SlideResult m_slide;  // kept between moves so a slide allocates nothing
 
     static ze::Scene* s_pScene;

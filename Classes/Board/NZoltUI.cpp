@@ -181,6 +181,7 @@ void NZoltUI::goHomeCallback(ze::Ref*, TouchType type) {
     if (type != TouchType::ENDED) return;
     if (m_pRestartDialog) m_pRestartDialog->setVisible(false);
     openStartScene();
+    forgetScene();
 }
 
 void NZoltUI::restartCallback(ze::Ref*, TouchType type) {

@@ -47,11 +47,7 @@ const int kPulseTag = 22;
 
 // ---- scene cache -------------------------------------------------------------------------------
 
-ze::Scene* TetrisScene::createScene() {
-    if (s_pScene) return s_pScene;
-    if (TetrisScene* layer = ModeScene_Build<TetrisScene>(s_pScene, kSceneTag, "tetris_scene")) layer->m_pOwnerScene = s_pScene;
-    return s_pScene;
-}
+ze::Scene* TetrisScene::createScene() { return ModeScene_Get<TetrisScene>(s_pScene, kSceneTag, "tetris_scene"); }
 
 TetrisScene* TetrisScene::getInstance() { return ModeScene_Layer<TetrisScene>(s_pScene, kSceneTag); }
 
@@ -98,8 +94,6 @@ bool TetrisScene::init() {
     m_nGameState = ZOLT_STATE_CREATED;
     return m_pRoot != nullptr;
 }
-
-TetrisScene::~TetrisScene() { ModeScene_Forget(s_pScene, m_pOwnerScene); }
 
 const char* TetrisScene::modeKey() const { return kModeKey; }
 
@@ -191,7 +185,7 @@ void TetrisScene::goHomeCallback(ze::Ref*, TouchType type) {
     if (m_pPausePanel) m_pPausePanel->setVisible(false);
     ze::Director::getInstance()->resume();
     openStartScene();
-    ModeScene_Forget(s_pScene, m_pOwnerScene);
+    forgetScene();
 }
 
 void TetrisScene::restartCallback(ze::Ref*, TouchType type) {

@@ -103,7 +103,6 @@ protected:
     static constexpr int kChainTag = 21;
 
     TetrisScene() = default;
-    ~TetrisScene() override;
     const char* modeKey() const override;
     const char* bestScoreKey() const override;
     // A game in play or paused is saved before the flush: play does not save on its own.
@@ -140,7 +139,6 @@ protected:
     ze::ui::Button* m_pBtnRanking = nullptr;
     ze::ui::Button* m_pBtnPauseTime = nullptr;
     ze::ui::Text* m_pPauseTimeText = nullptr;
-    ze::Scene* m_pOwnerScene = nullptr;
 
     static ze::Scene* s_pScene;
 };

@@ -20,17 +20,9 @@ ze::Scene* LineScene::s_pScene = nullptr;
 // The layer's wait for the refill; a restart cuts it short.
 static const int kRefillTag = 41;
 
-ze::Scene* LineScene::createScene() {
-    if (s_pScene) return s_pScene;
-    if (LineScene* layer = ModeScene_Build<LineScene>(s_pScene, kSceneTag, "line_scene")) layer->m_pOwnerScene = s_pScene;
-    return s_pScene;
-}
+ze::Scene* LineScene::createScene() { return ModeScene_Get<LineScene>(s_pScene, kSceneTag, "line_scene"); }
 
 LineScene* LineScene::getInstance() { return ModeScene_Layer<LineScene>(s_pScene, kSceneTag); }
-
-LineScene::~LineScene() {
-    ModeScene_Forget(s_pScene, m_pOwnerScene);
-}
 
 bool LineScene::init() { return NZoltUI::init(); }
 
@@ -45,11 +37,6 @@ void LineScene::onEnter() {
     if (m_nGameState != ZOLT_STATE_CREATED) return;
     if (m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, -1) < 1) showGuide();
     initGame(false);
-}
-
-void LineScene::goHomeCallback(ze::Ref* sender, TouchType type) {
-    NZoltUI::goHomeCallback(sender, type);
-    if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 void LineScene::dropPendingRelease() {

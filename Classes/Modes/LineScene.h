@@ -24,7 +24,6 @@ public:
     bool onTouchBegan(ze::Touch* touch, ze::Event* event) override;
     void onTouchMoved(ze::Touch* touch, ze::Event* event) override;
     void onTouchEnded(ze::Touch* touch, ze::Event* event) override;
-    void goHomeCallback(ze::Ref* sender, TouchType type) override;
     void initGame(bool restart) override;
     void initUI() override;
     void initRandomBlock() override;
@@ -48,7 +47,6 @@ public:
 
 protected:
     LineScene() = default;
-    ~LineScene() override;
     // The cells of the path drawn so far, in order.
     std::vector<MatrixPt> pathCells() const;
     ze::Vec2 previewPosition() const;
@@ -64,7 +62,6 @@ protected:
     // Swallowed tiles of the running release: off the cell array, still on the board layer until
     // the travelling tile reaches them.
     std::vector<BlockSprite*> m_vecSwallowed;
-    ze::Scene* m_pOwnerScene = nullptr;
 
     static ze::Scene* s_pScene;
 };

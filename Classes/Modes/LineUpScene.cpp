@@ -25,18 +25,9 @@ bool samePt(MatrixPt a, MatrixPt b) { return a.col == b.col && a.row == b.row; }
 
 }  // namespace
 
-ze::Scene* LineUpScene::createScene() {
-    if (s_pScene) return s_pScene;
-    if (LineUpScene* layer = ModeScene_Build<LineUpScene>(s_pScene, kSceneTag, "lineup_scene")) layer->m_pOwnerScene = s_pScene;
-    return s_pScene;
-}
+ze::Scene* LineUpScene::createScene() { return ModeScene_Get<LineUpScene>(s_pScene, kSceneTag, "lineup_scene"); }
 
 LineUpScene* LineUpScene::getInstance() { return ModeScene_Layer<LineUpScene>(s_pScene, kSceneTag); }
-
-LineUpScene::~LineUpScene() {
-    // Only this board's own scene: a newer one may have been cached meanwhile.
-    ModeScene_Forget(s_pScene, m_pOwnerScene);
-}
 
 bool LineUpScene::init() { return NZoltUI::init(); }
 
@@ -54,11 +45,6 @@ void LineUpScene::onEnter() {
         m_bGuideGame = true;
     }
     initGame(false);
-}
-
-void LineUpScene::goHomeCallback(ze::Ref* sender, TouchType type) {
-    NZoltUI::goHomeCallback(sender, type);
-    if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 void LineUpScene::initGame(bool restart) {

@@ -26,7 +26,6 @@ public:
     bool onTouchBegan(ze::Touch* touch, ze::Event* event) override;
     void onTouchMoved(ze::Touch* touch, ze::Event* event) override;
     void onTouchEnded(ze::Touch* touch, ze::Event* event) override;
-    void goHomeCallback(ze::Ref* sender, TouchType type) override;
     void initGame(bool restart) override;
     void initUI() override;
     void initRandomBlock() override;
@@ -50,7 +49,6 @@ public:
 
 protected:
     LineUpScene() = default;
-    ~LineUpScene() override;
     // The path as cells, its chain top found again.
     LineUpPath pathCells() const;
     // Removes the highlights and forgets the path.
@@ -68,7 +66,6 @@ protected:
     BlockSprite* m_pPreview = nullptr;
     CPromptUI* m_pPrompt = nullptr;
     bool m_bGuideGame = false;
-    ze::Scene* m_pOwnerScene = nullptr;
     // Tiles swallowed by a travelling tile that have not yet been reached (removed on a restart).
     std::vector<BlockSprite*> m_vecSwallowed;
     // Counts games; delayed steps of a move check it so that none lands on a newer game.

@@ -28,17 +28,9 @@ const float kCloseTime = 0.15f;  // the lines closing up
 const float kScaleIn = 0.1f;     // the new tile
 }  // namespace
 
-ze::Scene* MergeScene::createScene() {
-    if (s_pScene) return s_pScene;
-    if (MergeScene* layer = ModeScene_Build<MergeScene>(s_pScene, kSceneTag, "merge_scene")) layer->m_pOwnerScene = s_pScene;
-    return s_pScene;
-}
+ze::Scene* MergeScene::createScene() { return ModeScene_Get<MergeScene>(s_pScene, kSceneTag, "merge_scene"); }
 
 MergeScene* MergeScene::getInstance() { return ModeScene_Layer<MergeScene>(s_pScene, kSceneTag); }
-
-MergeScene::~MergeScene() {
-    ModeScene_Forget(s_pScene, m_pOwnerScene);
-}
 
 bool MergeScene::init() { return NZoltUI::init(); }
 
@@ -52,11 +44,6 @@ void MergeScene::onEnter() {
     if (m_nGameState != ZOLT_STATE_CREATED) return;
     if (m_pSettings->getIntegerForKey(CurGameSet.keyBestScore, -1) < 1) showGuide();
     initGame(false);
-}
-
-void MergeScene::goHomeCallback(ze::Ref* sender, TouchType type) {
-    NZoltUI::goHomeCallback(sender, type);
-    if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 std::vector<BlockSprite*>* MergeScene::list(int dir) {

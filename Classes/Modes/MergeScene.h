@@ -22,7 +22,6 @@ public:
     bool onTouchBegan(ze::Touch* touch, ze::Event* event) override;
     void onTouchMoved(ze::Touch* touch, ze::Event* event) override;
     void onTouchEnded(ze::Touch* touch, ze::Event* event) override;
-    void goHomeCallback(ze::Ref* sender, TouchType type) override;
     void initGame(bool restart) override;
     void initUI() override;
     void initRandomBlock() override;
@@ -50,7 +49,6 @@ public:
 
 protected:
     MergeScene() = default;
-    ~MergeScene() override;
     void showHint();
     std::vector<BlockSprite*>* list(int dir);
 
@@ -60,7 +58,6 @@ protected:
     std::vector<BlockSprite*> m_listDown;
     MatrixPt m_centerPos{-1, -1};
     float m_fLastSpawnDelay = -1;
-    ze::Scene* m_pOwnerScene = nullptr;
 
     static ze::Scene* s_pScene;
 };

@@ -24,17 +24,9 @@ const float kFallTime = 0.15f;
 const float kSettleTime = 0.2f;  // after the refill, before the board is free again
 }  // namespace
 
-ze::Scene* PopScene::createScene() {
-    if (s_pScene) return s_pScene;
-    if (PopScene* layer = ModeScene_Build<PopScene>(s_pScene, kSceneTag, "pop_scene")) layer->m_pOwnerScene = s_pScene;
-    return s_pScene;
-}
+ze::Scene* PopScene::createScene() { return ModeScene_Get<PopScene>(s_pScene, kSceneTag, "pop_scene"); }
 
 PopScene* PopScene::getInstance() { return ModeScene_Layer<PopScene>(s_pScene, kSceneTag); }
-
-PopScene::~PopScene() {
-    ModeScene_Forget(s_pScene, m_pOwnerScene);
-}
 
 bool PopScene::init() { return NZoltUI::init(); }
 
@@ -52,11 +44,6 @@ void PopScene::onEnter() {
         m_bGuideGame = true;
     }
     initGame(false);
-}
-
-void PopScene::goHomeCallback(ze::Ref* sender, TouchType type) {
-    NZoltUI::goHomeCallback(sender, type);
-    if (type == TouchType::ENDED) ModeScene_Forget(s_pScene, m_pOwnerScene);
 }
 
 void PopScene::initGame(bool restart) {

@@ -23,7 +23,6 @@ public:
     bool onTouchBegan(ze::Touch* touch, ze::Event* event) override;
     void onTouchMoved(ze::Touch* touch, ze::Event* event) override;
     void onTouchEnded(ze::Touch* touch, ze::Event* event) override;
-    void goHomeCallback(ze::Ref* sender, TouchType type) override;
     void initGame(bool restart) override;
     void initUI() override;
     void initRandomBlock() override;
@@ -50,14 +49,12 @@ public:
 
 protected:
     PopScene() = default;
-    ~PopScene() override;
     void removeGuidePrompt();
     void refillBoard();
 
     std::vector<BlockSprite*> m_vecGroup;
     CPromptUI* m_pGuidePrompt = nullptr;
     bool m_bGuideGame = false;
-    ze::Scene* m_pOwnerScene = nullptr;
 
     static ze::Scene* s_pScene;
 };

@@ -27,3 +27,12 @@ L* ModeScene_Layer(ze::Scene* cache, int tag) {
 inline void ModeScene_Forget(ze::Scene*& cache, ze::Scene* owner) {
     if (cache == owner) cache = nullptr;
 }
+
+// The cached scene of board L, built on first use (null when it cannot be built). The board layer
+// keeps the cache and forgets its own scene there when it dies or goes home.
+template <class L>
+ze::Scene* ModeScene_Get(ze::Scene*& cache, int tag, const char* name) {
+    if (cache) return cache;
+    if (L* layer = ModeScene_Build<L>(cache, tag, name)) layer->keepScene(&cache);
+    return cache;
+}
