@@ -98,10 +98,20 @@ TEST(FullFolder, SaveFailureIsToldOnceAndNothingSavedIsLost) {
                             "swipe 500 450 200 450"};
     for (int i = 0; i < 4; ++i) z.send(swipes[i]);
     z.send("wait 0.5");
+    // The saved-game writer runs on real time: wait until the newest save is on disk and stays.
     std::string saved;
-    for (int64_t end = zt::nowMs() + 10000; zt::nowMs() < end && saved.empty(); zt::sleepMs(20))
-        saved = savedPayload(save);
-    ASSERT_FALSE(saved.empty()) << "a save before the folder fills up";
+    int64_t stableSince = zt::nowMs();
+    for (int64_t end = zt::nowMs() + 10000; zt::nowMs() < end; zt::sleepMs(20)) {
+        std::string now = savedPayload(save);
+        if (now != saved) {
+            saved = now;
+            stableSince = zt::nowMs();
+        } else if (!saved.empty() && zt::nowMs() - stableSince > 500) {
+            break;
+        }
+    }
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(saved.find("\"stepcount4\":0"), std::string::npos) << "the moves saved before the folder fills up: " << saved;
     EXPECT_FALSE(found(z.ask("get host_toast")));
 
     disk.fill();
