@@ -2,7 +2,8 @@
 // start menu (the engine logs "engine: first frame presented" right after presenting it; headless,
 // that frame is drawn and kept, no picture file is written), cold (a new data folder, and the game's
 // binary, library and pictures dropped from the page cache) and warm (the same again at once); the
-// peak resident memory on the start menu; and, headless, the peak after a visit to every mode.
+// peak resident memory on the start menu; and the peak after a visit to every mode (headless through
+// the driver, in the window with clicks).
 // Median of 5 runs each. Usage: bench_startup [runs]
 #include "BenchProcess.h"
 
@@ -74,6 +75,40 @@ double everyModePeak(const std::string& data, int* entered) {
     return peak;
 }
 
+// In the window: the same visit with clicks (the mode buttons' places on the start menu and on
+// the classic menu), the guide tapped through, Escape back to the start menu. -1 when the clicks
+// could not be sent.
+double windowEveryModePeak(const zb::Xvfb& x, const std::string& data) {
+    zb::Child c;
+    if (!c.start(argvFor(data, false), {"DISPLAY=" + x.display})) return -1;
+    if (c.waitFor(kFirstFrame) < 0) return -1;
+    struct Press {
+        bool classic;  // through the classic menu
+        double x, y;
+    };
+    const Press modes[] = {{true, 160, 830}, {true, 360, 830}, {true, 560, 830}, {false, 360, 704},
+                           {false, 360, 578}, {false, 360, 452}, {false, 360, 326}, {false, 360, 200}};
+    bool ok = true;
+    for (const Press& m : modes) {
+        if (m.classic) {
+            ok = ok && zb::clickDesign(x.display, 360, 830);
+            zb::sleepMs(600);
+        }
+        ok = ok && zb::clickDesign(x.display, m.x, m.y);
+        zb::sleepMs(1400);
+        for (int i = 0; i < 3 && ok; ++i) {
+            ok = zb::clickDesign(x.display, 360, 60);
+            zb::sleepMs(850);
+        }
+        ok = ok && zb::keyInWindow(x.display, "Escape");
+        zb::sleepMs(1000);
+        c.drain();
+    }
+    double peak = ok ? zb::peakMb(c.pid) : -1;
+    c.stop();
+    return peak;
+}
+
 void report(const char* what, const std::vector<Sample>& v) {
     std::vector<double> first, peak;
     for (const Sample& s : v) {
@@ -115,5 +150,18 @@ int main(int argc, char** argv) {
     }
     std::printf("%-28s peak %5.1f MB (median of %zu; every run entered at least %d of the 8 modes)\n",
                 "headless, after every mode", zb::median(peaks), peaks.size(), fewest);
+    if (window) {
+        std::vector<double> wpeaks;
+        for (int i = 0; i < runs; ++i) {
+            std::string data = zb::tempDir("zolt-bench-modes");
+            wpeaks.push_back(windowEveryModePeak(x, data));
+            zb::removeTree(data);
+        }
+        if (*std::min_element(wpeaks.begin(), wpeaks.end()) < 0)
+            std::printf("%-28s not measured (xdotool could not click)\n", "window, after every mode");
+        else
+            std::printf("%-28s peak %5.1f MB (median of %zu)\n", "window, after every mode", zb::median(wpeaks),
+                        wpeaks.size());
+    }
     return 0;
 }

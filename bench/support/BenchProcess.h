@@ -226,6 +226,13 @@ inline bool clickDesign(const std::string& display, double x, double y) {
     return std::system(cmd.c_str()) == 0;
 }
 
+// A key pressed and released in the game's window (xdotool key names: Escape, Return, ...).
+inline bool keyInWindow(const std::string& display, const std::string& key) {
+    std::string cmd = "DISPLAY=" + display + " xdotool search --sync --limit 1 --name '^Zolt$' key --window %1 " + key +
+                      " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
 inline void sleepMs(int ms) { usleep((useconds_t)ms * 1000); }
 
 }  // namespace zb
