@@ -25,7 +25,11 @@ bool g_simd = false;
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZE_ROWS_AVX2 1
 // AVX2 where the processor has it (checked once); a build for any x86-64 keeps SSE2 as the floor.
-bool g_avx2 = __builtin_cpu_supports("avx2");
+bool cpuHasAvx2() {
+    __builtin_cpu_init();  // this may run before the runtime's own start-up check
+    return __builtin_cpu_supports("avx2") != 0;
+}
+bool g_avx2 = cpuHasAvx2();
 #else
 bool g_avx2 = false;
 #endif
@@ -623,7 +627,7 @@ void useSimd(bool on) { g_simd = on && simdBuiltIn(); }
 
 bool avx2Available() {
 #if defined(ZE_ROWS_AVX2)
-    return __builtin_cpu_supports("avx2");
+    return cpuHasAvx2();
 #else
     return false;
 #endif
