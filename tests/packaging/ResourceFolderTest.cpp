@@ -75,4 +75,35 @@ TEST_F(ResourceFolder, FolderWithoutTheResourcesIsRefused)
     }
 }
 
+// Without --res-dir: res/ beside the program (a build folder) comes first, else
+// ../share/zolt from it (an installed tree); --res-dir wins over both.
+TEST_F(ResourceFolder, DefaultIsBesideTheProgramElseShareZolt)
+{
+    ASSERT_EQ(mkdir((dir + "/tree").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/tree/bin").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/tree/share").c_str(), 0755), 0);
+    zt::writeFile(dir + "/tree/bin/zolt", zt::readFile(ZOLT_BIN));
+    ASSERT_EQ(chmod((dir + "/tree/bin/zolt").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(ZOLT_RES_DIR, (dir + "/tree/share/zolt").c_str()), 0);
+    auto run = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {dir + "/tree/bin/zolt", "--headless", "--data-dir", dir + "/data",
+                                         "--lang", "en", "--script", dir + "/script.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return zt::runToFiles(args, dir + "/out.txt", dir + "/err.txt");
+    };
+    zt::writeFile(dir + "/script.txt", zt::StartMenuScript(dir + "/start.png"));
+    zt::RunResult installed = run({});
+    EXPECT_EQ(installed.code, 0) << installed.err;
+    EXPECT_EQ(zt::StartMenuProblem(installed, dir + "/start.png"), "");
+
+    // An empty res/ beside the program is taken first, and refused.
+    ASSERT_EQ(mkdir((dir + "/tree/bin/res").c_str(), 0755), 0);
+    zt::RunResult beside = run({});
+    EXPECT_EQ(beside.code, 2);
+    EXPECT_NE(beside.err.find("tree/bin/res"), std::string::npos) << beside.err;
+    zt::RunResult given = run({"--res-dir", ZOLT_RES_DIR});
+    EXPECT_EQ(given.code, 0) << given.err;
+    EXPECT_EQ(zt::StartMenuProblem(given, dir + "/start.png"), "");
+}
+
 }  // namespace
