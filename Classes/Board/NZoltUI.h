@@ -1,7 +1,8 @@
-// The base of every board mode: the play screen from "NZoltLayer.json", the square board of the
-// current mode, the cell array of tiles, score, best score, play time and move counter, the saved
-// game, the common buttons (help, sound, restart with its dialog, home, leaderboard) and the undo
-// and halve items. A subclass supplies the rules: new game, touches, spawns and game over.
+// The base of the grid boards, on the board core: the play screen from "NZoltLayer.json", the
+// square board of the current mode and its geometry, play time and move counter, the grid boards'
+// saved-game document, the restart question, home, the undo and halve items, and the helpers that
+// place tiles into the model. A subclass supplies the mode: new game, input that calls its rule
+// function, spawns and game over.
 #pragma once
 #include <functional>
 #include <string>

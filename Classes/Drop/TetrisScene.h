@@ -1,7 +1,8 @@
 // The drop mode: single numbered blocks fall into a board 6 wide and 8 high, steered sideways,
 // tapped to a column or dropped; a landed block combines with its equal neighbours, blocks fall
-// into the holes and combine again. The screen from "TetrisLayer.json", the pause panel, the
-// pause-time item and the saved game (tetris.data).
+// into the holes and combine again. On the board core: the screen from "TetrisLayer.json", the
+// pause panel, the pause-time item and the saved game (tetris.data) in TetrisScene.cpp; the clock,
+// the landing chain replayed from DropRules_Resolve and the controls in TetrisControls.cpp.
 #pragma once
 #include <string>
 #include <vector>
