@@ -138,17 +138,6 @@ const char* kNear =
     "if start < 0 then start = 0 end\n"
     "return rows(zk, order, start, start + k - 1)\n";
 
-// ARGV: game, key, value. {better, equal, worse}.
-const char* kCounts =
-    "local order = redis.call('HGET', 'zolt:boards:' .. ARGV[1], ARGV[2])\n"
-    "if not order then return {0, 0, 0} end\n"
-    "local zk = 'zolt:z:' .. ARGV[1] .. ':' .. ARGV[2]\n"
-    "local nv = tonumber(ARGV[3])\n"
-    "if order == '1' then nv = -nv end\n"
-    "local b = redis.call('ZCOUNT', zk, '-inf', '(' .. nv)\n"
-    "local e = redis.call('ZCOUNT', zk, nv, nv)\n"
-    "return {b, e, redis.call('ZCARD', zk) - b - e}\n";
-
 // ARGV: bucket, tokens per second, burst. 1 when a token was taken.
 const char* kTake =
     "local k = 'zolt:rate:' .. ARGV[1]\n"
@@ -178,8 +167,6 @@ std::string ScriptSource(int which)
         return std::string(kRows) + kTop;
     case CRedisLink::SCRIPT_NEAR:
         return std::string(kRows) + kNear;
-    case CRedisLink::SCRIPT_COUNTS:
-        return kCounts;
     default:
         return kTake;
     }
@@ -411,6 +398,35 @@ bool CRedisLink::Exchange(redisContext* c, const std::vector<std::vector<std::st
     return true;
 }
 
+redisReply* CRedisLink::Transaction(const std::vector<std::vector<std::string>>& commands)
+{
+    std::vector<std::vector<std::string>> all = {{"MULTI"}};
+    all.insert(all.end(), commands.begin(), commands.end());
+    all.push_back({"EXEC"});
+    std::string err;
+    redisContext* c = Acquire(&err);
+    if (!c) {
+        fprintf(stderr, "zolt-server: redis connect failed: %s\n", err.c_str());
+        return nullptr;
+    }
+    std::vector<redisReply*> replies;
+    bool sent = Exchange(c, all, &replies);
+    if (!sent)
+        fprintf(stderr, "zolt-server: redis transaction failed: %s\n", c->errstr);
+    Release(c, !sent);
+    redisReply* result = replies.back();
+    replies.pop_back();
+    for (redisReply* r : replies)
+        if (r)
+            freeReplyObject(r);
+    if (result && result->type != REDIS_REPLY_ARRAY) {
+        fprintf(stderr, "zolt-server: redis transaction failed: %.*s\n", static_cast<int>(result->len), result->str);
+        freeReplyObject(result);
+        return nullptr;
+    }
+    return result;
+}
+
 bool CRedisLink::Pipeline(const std::vector<std::vector<std::string>>& commands, std::string* error)
 {
     redisContext* c = Acquire(error);
@@ -631,15 +647,41 @@ int CRedisRankBackend::Near(int32_t gameId, const std::string& key, int32_t flag
     return ParseRows(r.get(), out) ? SRV_CODE_OK : SRV_CODE_STORE_FAILED;
 }
 
+int CRedisRankBackend::BoardOrder(int32_t gameId, const std::string& key)
+{
+    {
+        std::lock_guard<std::mutex> g(m_orderLock);
+        auto it = m_orders.find(std::make_pair(gameId, key));
+        if (it != m_orders.end())
+            return it->second;
+    }
+    Reply r(m_link.Command({"HGET", "zolt:boards:" + Num(gameId), key}));
+    if (!r)
+        return -1;
+    if (r->type != REDIS_REPLY_STRING || r->len != 1)
+        return 0;
+    std::lock_guard<std::mutex> g(m_orderLock);
+    m_orders[std::make_pair(gameId, key)] = r->str[0];
+    return r->str[0];
+}
+
 bool CRedisRankBackend::Counts(int32_t gameId, const std::string& key, int32_t value, SRankCounts* out)
 {
-    Reply r(m_link.Script(CRedisLink::SCRIPT_COUNTS, {Num(gameId), key, Num(value)}));
+    *out = SRankCounts{0, 0, 0};
+    int order = BoardOrder(gameId, key);
+    if (order <= 0)
+        return order == 0;
+    // Three counts of one moment: a transaction, cheaper for Redis than a script.
+    std::string zk = "zolt:z:" + BoardTail(gameId, key);
+    std::string nv = Num(order == '1' ? -static_cast<int64_t>(value) : value);
+    Reply r(m_link.Transaction({{"ZCOUNT", zk, "-inf", "(" + nv}, {"ZCOUNT", zk, nv, nv}, {"ZCARD", zk}}));
     if (!r || r->type != REDIS_REPLY_ARRAY || r->elements != 3)
         return false;
     for (size_t i = 0; i < 3; ++i)
         if (r->element[i]->type != REDIS_REPLY_INTEGER)
             return false;
-    *out = SRankCounts{r->element[0]->integer, r->element[1]->integer, r->element[2]->integer};
+    int64_t better = r->element[0]->integer, equal = r->element[1]->integer;
+    *out = SRankCounts{better, equal, r->element[2]->integer - better - equal};
     return true;
 }
 

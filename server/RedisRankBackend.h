@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,9 @@ public:
     redisReply* Script(int which, const std::vector<std::string>& args);
     // A plain command; null on a failure, logged.
     redisReply* Command(const std::vector<std::string>& argv);
+    // Runs the commands as one MULTI/EXEC transaction down one connection: EXEC's reply (one
+    // element per command), or null on a failure, logged. The caller frees it.
+    redisReply* Transaction(const std::vector<std::vector<std::string>>& commands);
     // Sends many commands down one connection and reads every reply; false on any error.
     bool Pipeline(const std::vector<std::vector<std::string>>& commands, std::string* error);
     // Runs many scripts down one connection, so that Redis takes them in one go (and, with
@@ -48,7 +52,7 @@ public:
     // caller frees them.
     void Scripts(const std::vector<std::pair<int, std::vector<std::string>>>& calls, std::vector<redisReply*>* replies);
 
-    enum { SCRIPT_CREATE, SCRIPT_RENAME, SCRIPT_POST, SCRIPT_TOP, SCRIPT_NEAR, SCRIPT_COUNTS, SCRIPT_TAKE, SCRIPT_COUNT };
+    enum { SCRIPT_CREATE, SCRIPT_RENAME, SCRIPT_POST, SCRIPT_TOP, SCRIPT_NEAR, SCRIPT_TAKE, SCRIPT_COUNT };
 
 private:
     redisContext* Acquire(std::string* error);
@@ -111,6 +115,9 @@ private:
         int32_t gameId;
         uint64_t dev;
     };
+    // A board's order character never changes once the board exists either: '0' or '1',
+    // 0 for a board nobody posted to, -1 when Redis cannot tell.
+    int BoardOrder(int32_t gameId, const std::string& key);
     bool KnownOwner(int32_t gameId, const std::string& devId, int32_t flag);
     void RememberOwner(int32_t gameId, const std::string& devId, int32_t flag);
 
@@ -118,6 +125,8 @@ private:
     uint64_t m_key[2];
     std::mutex m_ownerLock;
     std::vector<OwnerSlot> m_owners;
+    std::mutex m_orderLock;
+    std::map<std::pair<int32_t, std::string>, char> m_orders;  // only the boards of the boards file get here
     CGroupCommitWriter<WriteJob> m_writer;
 };
 

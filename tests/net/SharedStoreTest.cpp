@@ -276,11 +276,15 @@ TEST_F(TwoServersOnOneRedis, ARedisAwayIsAStoreFailureUntilItIsBack)
     std::vector<SRankEntry> e;
     EXPECT_EQ(SRV_CODE_STORE_FAILED, b.Top("patient", p, 1, 5, e));
     ASSERT_TRUE(m_redis.start(m_dir, port));  // its append-only file brings the data back
+    // Each server tries Redis again after a short pause.
     int32_t value = -1;
     for (int64_t end = zt::nowMs() + 10000; zt::nowMs() < end && b.Own("patient", p, &value) != 0;)
-        zt::sleepMs(100);  // connections are retried after a short pause
+        zt::sleepMs(100);
     EXPECT_EQ(10, value);
-    EXPECT_EQ(0, a.Post("patient", p, 30));
+    int code = -1;
+    for (int64_t end = zt::nowMs() + 10000; zt::nowMs() < end && (code = a.Post("patient", p, 30)) == SRV_CODE_STORE_FAILED;)
+        zt::sleepMs(100);
+    EXPECT_EQ(0, code);
     ASSERT_EQ(0, b.Own("patient", p, &value));
     EXPECT_EQ(30, value);
 }
