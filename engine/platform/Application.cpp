@@ -219,10 +219,12 @@ const Canvas& Engine::updateFrame(bool compare) {
         ++m_frameChecks;
         if (!m_checkCanvas || m_checkCanvas->width() != w || m_checkCanvas->height() != h)
             m_checkCanvas.reset(new Canvas(w, h));
-        size_t diff = m_frame->countDifferences(*m_checkCanvas);
+        PixelBox where;
+        size_t diff = m_frame->countDifferences(*m_checkCanvas, &where);
         if (diff != 0) {
             ++m_frameCheckFailures;
-            log("frame: %zu pixels of the kept frame differ from a whole redraw", diff);
+            log("frame: %zu pixels of the kept frame differ from a whole redraw, in x %d..%d, rows %d..%d", diff,
+                where.x0, where.x1, where.y0, where.y1);
         }
     }
     return m_frame->canvas();

@@ -1,6 +1,7 @@
 // The kept frame: list, compare, redraw the damaged boxes.
 #include "render/KeptFrame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -33,14 +34,26 @@ bool KeptFrame::update() {
     return true;
 }
 
-size_t KeptFrame::countDifferences(Canvas& scratch) const {
+size_t KeptFrame::countDifferences(Canvas& scratch, PixelBox* where) const {
     if (scratch.width() != m_canvas.width() || scratch.height() != m_canvas.height()) return (size_t)-1;
     scratch.resetClipRect();
     Director::getInstance()->drawScene(scratch);
     const uint32_t* a = reinterpret_cast<const uint32_t*>(scratch.pixels());
     const uint32_t* b = reinterpret_cast<const uint32_t*>(m_canvas.pixels());
-    size_t n = (size_t)m_canvas.width() * m_canvas.height(), diff = 0;
-    for (size_t i = 0; i < n; ++i) diff += a[i] != b[i];
+    const int w = m_canvas.width(), h = m_canvas.height();
+    size_t diff = 0;
+    PixelBox box{w, h, 0, 0};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            size_t i = (size_t)y * w + x;
+            if (a[i] == b[i]) continue;
+            ++diff;
+            box.x0 = std::min(box.x0, x);
+            box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x + 1);
+            box.y1 = std::max(box.y1, y + 1);
+        }
+    if (where) *where = diff ? box : PixelBox();
     return diff;
 }
 

@@ -24,8 +24,9 @@ public:
     void invalidate() { m_valid = false; }
 
     // Draws the scene afresh, whole, into another canvas of the same size and compares: the
-    // number of pixels that differ from the kept frame (0 when the damaged redraws were exact).
-    size_t countDifferences(Canvas& scratch) const;
+    // number of pixels that differ from the kept frame (0 when the damaged redraws were exact),
+    // and the box around them.
+    size_t countDifferences(Canvas& scratch, PixelBox* where = nullptr) const;
 
     // What the updates did: lists made, frames redrawn in part or whole, draw calls on the canvas,
     // and the pixels those redraws covered.
