@@ -8,9 +8,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace ze {
 namespace rows {
@@ -21,17 +18,6 @@ namespace {
 bool g_simd = true;
 #else
 bool g_simd = false;
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZE_ROWS_AVX2 1
-// AVX2 where the processor has it (checked once); a build for any x86-64 keeps SSE2 as the floor.
-bool cpuHasAvx2() {
-    __builtin_cpu_init();  // this may run before the runtime's own start-up check
-    return __builtin_cpu_supports("avx2") != 0;
-}
-bool g_avx2 = cpuHasAvx2();
-#else
-bool g_avx2 = false;
 #endif
 
 inline uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
@@ -280,87 +266,6 @@ void mixRowsSimd(uint32_t* out, const uint32_t* top, const uint32_t* bottom, int
     for (; i < n; ++i) out[i] = mix(top[i], bottom[i], wy);
 }
 
-#if defined(ZE_ROWS_AVX2)
-// Eight pixels at a time: the same lane arithmetic as the SSE2 loops, in both 128-bit halves.
-__attribute__((target("avx2"))) inline __m256i div255x16(__m256i v) {
-    v = _mm256_add_epi16(v, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
-}
-
-__attribute__((target("avx2"))) inline bool allAlpha8(__m256i v, int value) {
-    const __m256i alphaMask = _mm256_set1_epi32((int)0xFF000000);
-    const __m256i want = _mm256_set1_epi32((int)((uint32_t)value << 24));
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, alphaMask), want)) == -1;
-}
-
-// Eight source pixels over dst[0..8), as blend4 does four.
-__attribute__((target("avx2"))) inline void blend8(uint32_t* dst, __m256i s) {
-    if (allAlpha8(s, 0)) return;
-    if (allAlpha8(s, 255)) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), s);
-        return;
-    }
-    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
-    if (!allAlpha8(d, 255)) {
-        blend4(dst, _mm256_castsi256_si128(s));
-        blend4(dst + 4, _mm256_extracti128_si256(s, 1));
-        return;
-    }
-    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
-    __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-    __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xFF), 0xFF);
-    __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xFF), 0xFF);
-    __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-    dlo = _mm256_add_epi16(slo, div255x16(_mm256_mullo_epi16(dlo, _mm256_sub_epi16(c255, alo))));
-    dhi = _mm256_add_epi16(shi, div255x16(_mm256_mullo_epi16(dhi, _mm256_sub_epi16(c255, ahi))));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(dlo, dhi));
-}
-
-__attribute__((target("avx2"))) void texelRowAvx2(const Span& s, const uint32_t* src, int ix, const Tint& k) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i kv = _mm256_broadcastsi128_si256(tintVector(k));
-    const bool tinted = !k.plain();
-    int x = s.x0;
-    for (; x + 8 <= s.x1; x += 8, ix += 8) {
-        if (s.mask) {
-            uint64_t m8;
-            std::memcpy(&m8, s.mask + x, 8);
-            if (m8 == 0) continue;
-            if (m8 != 0x0101010101010101ull) {  // partly masked: as the four-pixel loop does it
-                texelRowSimd(Span{s.dst, s.mask, x, x + 8}, src, ix, k);
-                continue;
-            }
-        }
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + ix));
-        if (allAlpha8(v, 0)) continue;
-        if (tinted) {
-            __m256i lo = div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), kv));
-            __m256i hi = div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), kv));
-            v = _mm256_packus_epi16(lo, hi);
-        }
-        blend8(s.dst + x, v);
-    }
-    if (x < s.x1) texelRowSimd(Span{s.dst, s.mask, x, s.x1}, src, ix, k);
-}
-
-__attribute__((target("avx2"))) void mixRowsAvx2(uint32_t* out, const uint32_t* top, const uint32_t* bottom, int n,
-                                                  uint32_t wy) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i w1 = _mm256_set1_epi16((short)wy), w0 = _mm256_set1_epi16((short)(256 - wy));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
-        __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), w0),
-                                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), w1)), 8);
-        __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), w0),
-                                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), w1)), 8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
-    }
-    if (i < n) mixRowsSimd(out + i, top + i, bottom + i, n - i, wy);
-}
-#endif
-
 // Two pixels' horizontal mixes in 16-bit lanes: taps t0 (low half) and t1 (high half), each
 // reading its two neighbouring columns with one 8-byte load.
 __attribute__((always_inline)) inline __m128i tapPair(const uint32_t* v, const Tap& t0, const Tap& t1) {
@@ -554,9 +459,6 @@ uint32_t Tint::apply(uint32_t texel) const { return tintOf(texel, *this); }
 void texelRow(const Span& s, const uint32_t* src, int ix, int step, const Tint& k) {
     if (s.x1 <= s.x0) return;
 #if defined(__SSE2__)
-#if defined(ZE_ROWS_AVX2)
-    if (g_simd && g_avx2 && step == 1) return texelRowAvx2(s, src, ix, k);
-#endif
     if (g_simd && step == 1) return texelRowSimd(s, src, ix, k);
 #endif
     texelRowPortable(s, src, ix, step, k);
@@ -572,9 +474,6 @@ void solidRow(const Span& s, uint32_t premul) {
 
 void mixRows(uint32_t* out, const uint32_t* top, const uint32_t* bottom, int n, uint32_t wy) {
 #if defined(__SSE2__)
-#if defined(ZE_ROWS_AVX2)
-    if (g_simd && g_avx2) return mixRowsAvx2(out, top, bottom, n, wy);
-#endif
     if (g_simd) return mixRowsSimd(out, top, bottom, n, wy);
 #endif
     mixRowsPortable(out, top, bottom, n, wy);
@@ -624,16 +523,6 @@ bool simdBuiltIn() {
 }
 
 void useSimd(bool on) { g_simd = on && simdBuiltIn(); }
-
-bool avx2Available() {
-#if defined(ZE_ROWS_AVX2)
-    return cpuHasAvx2();
-#else
-    return false;
-#endif
-}
-
-void useAvx2(bool on) { g_avx2 = on && avx2Available(); }
 
 }  // namespace rows
 }  // namespace ze

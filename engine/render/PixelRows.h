@@ -1,6 +1,6 @@
 // The canvas's row loops: texels tinted and blended onto a span of frame pixels, and the two passes
-// of separable bilinear sampling. SSE2 where the build has it (and AVX2 for some where the
-// processor has it), with a portable version that gives the same pixels bit for bit (tests run all).
+// of separable bilinear sampling. SSE2 where the build has it, with a portable version that gives
+// the same pixels bit for bit (tests run both).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -72,12 +72,8 @@ struct Edge {
 void sampleRow(const Span& s, const Texels& t, Walk w, Edge e, const Tint& k);
 
 // The SSE2 loops are used when built in and switched on (the default); off, the portable ones run.
-// Where the processor has AVX2, the texel and row-mixing loops take eight pixels at a time (on by
-// default; off, the SSE2 ones run).
 bool simdBuiltIn();
 void useSimd(bool on);
-bool avx2Available();
-void useAvx2(bool on);
 
 }  // namespace rows
 }  // namespace ze

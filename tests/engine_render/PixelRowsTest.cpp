@@ -1,7 +1,7 @@
-// The SSE2 and AVX2 row loops and their portable twins give the same frame bit for bit: a table of
-// draws (plain, mirrored, scaled, rotated, tinted, faded, clipped by masks, over opaque and
-// translucent frames, widths that leave odd pixels at the end of a row) is drawn every way and
-// compared.
+// The SSE2 row loops and their portable twins give the same frame bit for bit: a table of draws
+// (plain, mirrored, scaled, rotated, tinted, faded, clipped by masks, over opaque and translucent
+// frames, widths that leave odd pixels at the end of a row) and a ramp of every channel value are
+// drawn both ways and compared.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,14 +68,13 @@ TEST(PixelRows, SimdAndPortableLoopsDrawTheSameFrames) {
     if (!rows::simdBuiltIn()) GTEST_SKIP() << "no SSE2 in this build";
     Texture* tex[3] = {patternTexture(41, 37, 0), patternTexture(38, 38, 1), patternTexture(29, 33, 2)};
     const Color4B backgrounds[] = {Color4B(200, 180, 160, 255), Color4B(0, 0, 0, 0), Color4B(40, 90, 200, 140)};
-    // The loops each case is drawn with: portable, SSE2 and, where the processor has it, AVX2.
+    // The loops each case is drawn with.
     struct Mode {
         const char* name;
-        bool simd, avx2;
+        bool simd;
     };
-    std::vector<Mode> modes{{"portable", false, false}, {"SSE2", true, false}};
-    if (rows::avx2Available()) modes.push_back({"AVX2", true, true});
-    // Frames of 93 columns: rows end on odd pixels past the four- and eight-pixel groups.
+    const std::vector<Mode> modes{{"portable", false}, {"SSE2", true}};
+    // Frames of 93 columns: rows end on odd pixels past the four-pixel groups.
     std::vector<Canvas> frames(modes.size(), Canvas(93, 90));
     int cases = 0, differ = 0;
     for (Texture* t : tex)
@@ -84,7 +83,6 @@ TEST(PixelRows, SimdAndPortableLoopsDrawTheSameFrames) {
                 for (const Color4B& bg : backgrounds) {
                     for (size_t m = 0; m < modes.size(); ++m) {
                         rows::useSimd(modes[m].simd);
-                        rows::useAvx2(modes[m].avx2);
                         drawCase(frames[m], t, p, l, bg);
                     }
                     ++cases;
@@ -105,7 +103,6 @@ TEST(PixelRows, SimdAndPortableLoopsDrawTheSameFrames) {
         for (int opacity : {255, 201, 77}) {
             for (size_t m = 0; m < modes.size(); ++m) {
                 rows::useSimd(modes[m].simd);
-                rows::useAvx2(modes[m].avx2);
                 Canvas& c = wide[m];
                 c.clear(Color4B(90, (uint8_t)tint, 30, (uint8_t)(opacity == 77 ? 160 : 255)));
                 Color3B k((uint8_t)tint, (uint8_t)(255 - tint), (uint8_t)(tint * 3));
@@ -121,7 +118,6 @@ TEST(PixelRows, SimdAndPortableLoopsDrawTheSameFrames) {
                 }
         }
     rows::useSimd(true);
-    rows::useAvx2(true);
     EXPECT_EQ(differ, 0) << "of " << cases;
     AutoreleasePool::drain();
 }
