@@ -1,6 +1,7 @@
-// Every screen of a play-through (start menu, mode menu, each mode with its guide, a move, the
-// leaderboard) as the headless game keeps its frame: redrawing only the damaged boxes of each frame
-// leaves the same pixels as drawing the scene whole, frame after frame and in every screenshot.
+// Every screen of a play-through (start menu, exit question, mode menu, each mode with its guide, a
+// move, the leaderboard, the paused drop mode) as the headless game keeps its frame: redrawing only
+// the damaged boxes of each frame leaves the same pixels as drawing the scene whole, frame after
+// frame and in every screenshot.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,6 +57,11 @@ TEST(FrameCheck, DamagedRedrawsEqualWholeRedrawsOnEveryScreen) {
              dir + "/board.png\ntap-name btn_ranking\nframes 90\nscreenshot " + dir + "/rank.png\nkey 6\nframes 40\n",
          {"btn_mclassic", "btn_m44", "btn_ranking"}},
     };
+    // The exit question over the start menu; the drop mode paused.
+    runs.push_back({"exit", "frames 10\nkey 6\nframes 30\nscreenshot " + dir + "/exit.png\n", {}});
+    runs.push_back({"pause", "frames 10\ntap-name btn_mtetris\n" + guideAndBoard() + "press p\nframes 30\nscreenshot " +
+                                 dir + "/pause.png\n",
+                    {"btn_mtetris"}});
     for (const char* m : {"btn_mmerge", "btn_mline", "btn_mlineup", "btn_mpop", "btn_mtetris"})
         runs.push_back({m, std::string("frames 10\ntap-name ") + m + "\n" + guideAndBoard() + "screenshot " + dir + "/" +
                                m + ".png\n", {m}});
@@ -65,7 +71,8 @@ TEST(FrameCheck, DamagedRedrawsEqualWholeRedrawsOnEveryScreen) {
         checked += runChecked(dir, run.name, run.script, &out);
         for (const char* b : run.pressed)
             EXPECT_NE(out.find(std::string("{\"name\":\"") + b + "\",\"found\":true"), std::string::npos) << b;
-        EXPECT_FALSE(zt::readFile(dir + "/" + (run.pressed.size() > 1 ? "rank" : run.name) + ".png").empty()) << run.name;
+        std::string shot = run.pressed.size() > 1 ? "rank" : run.name;
+        EXPECT_FALSE(zt::readFile(dir + "/" + shot + ".png").empty()) << run.name;
     }
     EXPECT_GT(checked, 300);
 }
