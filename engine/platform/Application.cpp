@@ -2,11 +2,8 @@
 // the headless loop under the automation driver, and the routing of backend input.
 #include "platform/Application.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -80,10 +77,6 @@ bool Engine::setup(const EngineConfig& cfg) {
     }
 
     TextureCache::getInstance()->setMemoryBudget(kUnusedPictureBudget);
-    // Reading the font configuration takes tens of milliseconds; it is done while the window
-    // opens and the first screen is built, before the first label needs a font.
-    static std::once_flag fontsWarm;
-    std::call_once(fontsWarm, [] { std::thread([] { FcInit(); }).detach(); });
 
     Director* d = Director::getInstance();
     d->setDesignResolutionSize((float)kDesignW, (float)kDesignH, ResolutionPolicy::EXACT_FIT);
