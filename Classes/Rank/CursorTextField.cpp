@@ -1,10 +1,39 @@
 // The rename dialog's text field.
 #include "Rank/CursorTextField.h"
 
+#include <vector>
+
 #include "BaseHelper/BaseHelper.h"
 #include "Shell/LangDict.h"
 #include "core/Action.h"
 #include "core/Sprite.h"
+#include "ui/TextFit.h"
+
+namespace {
+
+// Room kept free at each side of the input box, and the smallest font a long name shrinks to.
+const float kFieldMargin = 12;
+const float kFieldMinFont = 18;
+
+bool fitsInto(const std::string& text, const ze::TextStyle& style, float width) {
+    return !ze::fitText(text, style, width, 0, style.fontSize).cut;
+}
+
+// The end of the text, behind an ellipsis, that fits the width: where the player is typing.
+std::string tailThatFits(const std::string& text, const ze::TextStyle& style, float width) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    size_t lo = 0, hi = starts.size();  // characters dropped from the front; all of them always fit
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (fitsInto("\xE2\x80\xA6" + text.substr(starts[mid]), style, width)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo < starts.size() ? "\xE2\x80\xA6" + text.substr(starts[lo]) : std::string();
+}
+
+}  // namespace
 
 CursorTextField* CursorTextField::createCursorTextField(const std::string& placeholder, const std::string& fontName,
                                                         float fontSize, ze::Node* parent,
@@ -17,6 +46,7 @@ CursorTextField* CursorTextField::createCursorTextField(const std::string& place
     }
     field->autorelease();
     field->m_pParent = parent;
+    field->m_fontSize = fontSize;
     if (!placeholder.empty()) field->setPlaceHolder(placeholder);
     field->m_pCursor = ze::Sprite::create(cursorFile);
     if (field->m_pCursor && parent) {
@@ -39,8 +69,27 @@ void CursorTextField::setString(const std::string& text) {
         velmora::common::showToast(Ln_Rank_MaxNewName ? Ln_Rank_MaxNewName : "");
         return;
     }
+    // A long name shrinks to fit the input box; one still too wide at the smallest size shows
+    // its end, where the typing goes on. The text itself is kept whole.
+    ze::TextStyle style;
+    style.fontName = getSystemFontName();
+    style.fontSize = m_fontSize;
+    style.box = getDimensions();
+    float room = fieldRoom();
+    ze::TextFitResult fit = ze::fitText(text, style, room, 0, kFieldMinFont);
+    setSystemFontSize(fit.fontSize);
     ze::TextInput::setString(text);
+    if (fit.cut && !text.empty()) {
+        style.fontSize = fit.fontSize;
+        ze::Label::setString(tailThatFits(text, style, room));
+    }
     placeCursor();
+}
+
+float CursorTextField::fieldRoom() const {
+    if (!m_pParent) return 0;  // no box to fit: anything goes
+    float cursor = m_pCursor ? m_pCursor->getContentSize().width + 2 : 0;
+    return m_pParent->getContentSize().width - 2 * kFieldMargin - 2 * cursor;
 }
 
 void CursorTextField::placeCursor() {

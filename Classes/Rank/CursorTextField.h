@@ -33,8 +33,11 @@ protected:
     CursorTextField() = default;
     ~CursorTextField() override = default;
     void placeCursor();
+    // Width the text may take inside the parent's box, the cursor included (0: no limit).
+    float fieldRoom() const;
 
     ze::Sprite* m_pCursor = nullptr;
     ze::Node* m_pParent = nullptr;
     int m_maxLength = 30;
+    float m_fontSize = 30;  // the size asked for at creation; long names shrink below it
 };

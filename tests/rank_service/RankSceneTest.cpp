@@ -325,6 +325,37 @@ TEST_F(RankSceneTest, RenameDialogLimitsAndAcceptedName) {
     EXPECT_EQ(Named("btn_modifyName"), nullptr);
 }
 
+TEST_F(RankSceneTest, TypedNameAndCursorStayInsideTheInputBox) {
+    RestartService(m_port);  // nothing listens: the dialog needs no server
+    Open();
+    Tap(Named("btn_modifyName"));
+    CursorTextField* field = m_rank->getTextField();
+    ze::Rect input = Box(Named("InputPanel"));
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"short", "Ada"},
+        {"29 letters", "Bartholomew The Extraordinary"},
+        {"30 wide letters", std::string(30, 'W')},
+        {"ten Chinese characters", [] { std::string s; for (int i = 0; i < 10; ++i) s += "\xe5\x90\x8d"; return s; }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (!field->getText().empty()) field->deleteBackward();
+        field->insertText(c.text);
+        ASSERT_EQ(field->getText(), c.text) << "the typed text itself is never cut";
+        ze::Rect text = Box(field);
+        EXPECT_GE(text.getMinX(), input.getMinX());
+        EXPECT_LE(Box(field->getCursor()).getMaxX(), input.getMaxX());
+    }
+    // A short name after a long one is shown at the field's own size again.
+    while (!field->getText().empty()) field->deleteBackward();
+    field->insertText("Ada");
+    EXPECT_FLOAT_EQ(field->getSystemFontSize(), 30);
+}
+
 TEST_F(RankSceneTest, StoredNameHidesTheButton) {
     ze::Settings::getInstance()->setStringForKey("GameUserName", "Ada");
     RestartService(m_port);
