@@ -77,7 +77,10 @@ TextFitResult fitFor(const Label* inner, const std::string& text, float fontSize
     TextStyle style;
     style.fontName = inner->getSystemFontName();
     style.fontSize = fontSize;
-    style.box = inner->getDimensions();
+    // Only the wrapping width: a fixed box height would be measured back as the text's height,
+    // and every text would seem to fit.
+    Size box = inner->getDimensions();
+    style.box = Size(box.width, 0);
     return fitText(text, style, maxWidth, maxHeight, minSize);
 }
 

@@ -93,4 +93,26 @@ TEST(TextFit, LabelsTakeTheFittedTextAndSizeAndRefitFromTheFullText) {
     text->release();
 }
 
+TEST(TextFit, WrappedTextInAFixedBoxIsCutWhereItsLinesRunOutOfTheBox) {
+    // A description box of three lines: what is laid out must end inside it, so a long text ends
+    // in the ellipsis instead of losing its last lines below the box.
+    const float boxW = 340, boxH = 96, size = 26, minSize = 20;
+    const std::string longText(
+        "Nine by nine, four levels, no ads. A long description that goes on and on and on and would not fit "
+        "in three lines of the box under any font size we allow.");
+    ze::Label* label = ze::Label::createWithSystemFont("", "", size, ze::Size(boxW, boxH));
+    label->retain();
+    for (const std::string& text : {std::string("Line up five balls of a colour."), longText}) {
+        SCOPED_TRACE(text);
+        bool whole = ze::fitLabel(label, text, size, minSize, boxW, boxH);
+        EXPECT_EQ(whole, text != longText);
+        ze::TextStyle laid;
+        laid.fontSize = label->getSystemFontSize();
+        laid.box = ze::Size(boxW, 0);  // the lines as drawn, however many there are
+        EXPECT_LE(ze::FontManager::getInstance()->measureText(label->getString(), laid).height, boxH + 0.5f);
+        if (!whole) EXPECT_TRUE(endsWith(label->getString(), kEllipsis)) << label->getString();
+    }
+    label->release();
+}
+
 }  // namespace
