@@ -49,14 +49,14 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = zt::makeTempDir("zolt-package-test");
-        // The packages of this build, written into the test's folder, not the build folder.
-        s_build = zt::runToFiles({ZOLT_CPACK, "--config", ZOLT_CPACK_CONFIG, "-B", s_dir + "/out"},
-                                 s_dir + "/cpack.out", s_dir + "/cpack.err");
-        if (s_build.code != 0) {
-            // CPack first brings the whole build up to date; when that fails, say why here.
-            std::string log = zt::readFile(s_dir + "/out/_CPack_Packages/Linux/DEB/PreinstallOutput.log");
-            s_build.err += "\n--- the build before packaging:\n" + (log.size() > 4000 ? log.substr(log.size() - 4000) : log);
-        }
+        // The packages of what this build holds, written into the test's folder, not the build
+        // folder. Left to itself, CPack would first bring the whole build up to date through the
+        // Makefiles' "preinstall" step, relinking libraries that the tests running beside this one
+        // use; a generator without that step (Ninja has none) skips it. ctest has built the
+        // programs, resources and manual pages before this test runs.
+        s_build = zt::runToFiles(
+            {ZOLT_CPACK, "--config", ZOLT_CPACK_CONFIG, "-B", s_dir + "/out", "-D", "CPACK_CMAKE_GENERATOR=Ninja"},
+            s_dir + "/cpack.out", s_dir + "/cpack.err");
         s_game = FindDeb(s_dir + "/out", "zolt_" ZOLT_VERSION "_");
         s_server = FindDeb(s_dir + "/out", "zolt-server_" ZOLT_VERSION "_");
         for (const std::string& deb : {s_game, s_server})
