@@ -164,6 +164,7 @@ std::mutex s_textureLock;
 }  // namespace
 
 void Canvas::setMaxBands(int bands) { BandWorkers::get().setMaxBands(bands); }
+int Canvas::maxBands() { return BandWorkers::get().maxBands(); }
 
 void Canvas::drawInBands(const PixelBox& box, const std::function<void(Canvas& part, const PixelBox& band)>& draw) {
     PixelBox b{std::max(0, box.x0), std::max(0, box.y0), std::min(m_w, box.x1), std::min(m_h, box.y1)};

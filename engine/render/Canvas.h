@@ -66,8 +66,10 @@ public:
     // Clipped draws give the pixels of whole-frame ones, so the frame is the same as drawn in one
     // go. draw may only read what the bands share. A small box is drawn in one band, here.
     void drawInBands(const PixelBox& box, const std::function<void(Canvas& part, const PixelBox& band)>& draw);
-    // The most bands a box is split into (1 draws on the calling thread only).
+    // The most bands a box is split into (1 draws on the calling thread only; by default the
+    // number of cores, at most 4).
     static void setMaxBands(int bands);
+    static int maxBands();
 
     // While a recorder is set, every draw, clear and clip call goes to it and nothing is painted.
     void setRecorder(CanvasRecorder* recorder) { m_recorder = recorder; }

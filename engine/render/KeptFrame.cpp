@@ -2,6 +2,7 @@
 #include "render/KeptFrame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -27,7 +28,11 @@ bool KeptFrame::update() {
     m_valid = true;
     if (m_damaged.empty()) return false;
     for (const PixelBox& b : m_damaged) {
-        m_drawCalls += m_last.replay(m_canvas, b);
+        // A large box is redrawn in bands at once on a few threads (Canvas::setMaxBands), the same
+        // pixels as in one go; the replay only reads the list.
+        std::atomic<unsigned long> calls{0};
+        m_canvas.drawInBands(b, [&](Canvas& part, const PixelBox& band) { calls += m_last.replay(part, band); });
+        m_drawCalls += calls;
         m_pixels += (unsigned long long)(b.x1 - b.x0) * (unsigned long long)(b.y1 - b.y0);
     }
     ++m_redrawn;

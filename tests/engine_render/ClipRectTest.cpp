@@ -153,7 +153,8 @@ TEST(CanvasClipRect, BandsDrawnAtOnceGiveTheFrameOfOneDraw) {
     };
     Canvas whole(360, 640);
     scene(whole);
-    for (int bands : {2, 3, 4}) {
+    const int before = Canvas::maxBands();
+    for (int bands : {1, 2, 3, 4}) {
         Canvas::setMaxBands(bands);
         Canvas banded(360, 640);
         banded.clear(Color4B(250, 5, 128, 255));
@@ -165,6 +166,6 @@ TEST(CanvasClipRect, BandsDrawnAtOnceGiveTheFrameOfOneDraw) {
         EXPECT_EQ(banded.clipBox(), box);
         EXPECT_TRUE(std::equal(whole.pixels(), whole.pixels() + 360 * 640 * 4, banded.pixels())) << bands << " bands";
     }
-    Canvas::setMaxBands(4);
+    Canvas::setMaxBands(before);
     AutoreleasePool::drain();
 }
