@@ -2,6 +2,8 @@
 // the headless loop under the automation driver, and the routing of backend input.
 #include "platform/Application.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -225,18 +227,35 @@ const Canvas& Engine::updateFrame(bool compare) {
 
 int Engine::runWindowed(Application& app) {
     m_ownedBackend = createSdlBackend();
-    m_backend = m_ownedBackend.get();
-    if (!m_backend || !m_backend->open(m_config.title, m_config.windowWidth, m_config.windowHeight)) {
-        log("engine: the window could not be opened");
-        m_backend = nullptr;
-        m_ownedBackend.reset();
-        return 1;
+    Backend* backend = m_ownedBackend.get();
+    // Connecting to the display takes tens of milliseconds (most of it the input method's compose
+    // table): it is done on a thread of its own while the game builds its first screen. That thread
+    // makes only this one SDL call; the window is opened here once both are done.
+    bool videoOk = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    bool ownVideo = false;
+    std::thread video;
+    if (!videoOk) {
+        ownVideo = true;
+        video = std::thread([&videoOk] { videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
     }
+    auto open = [&]() -> bool {
+        if (video.joinable()) video.join();
+        if (!videoOk) log("engine: no display for the window: %s", SDL_GetError());
+        if (!videoOk || !backend->open(m_config.title, m_config.windowWidth, m_config.windowHeight)) {
+            log("engine: the window could not be opened");
+            return false;
+        }
+        return true;
+    };
     SteadyClock clock;
-    return runLoop(app, *m_backend, clock);
+    int code = runLoop(app, *backend, clock, open);
+    if (video.joinable()) video.join();  // the launch failed before the window was wanted
+    // After shutdown() has closed the window.
+    if (ownVideo && videoOk) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return code;
 }
 
-int Engine::runLoop(Application& app, Backend& backend, LoopClock& clock) {
+int Engine::runLoop(Application& app, Backend& backend, LoopClock& clock, const std::function<bool()>& openBackend) {
     m_backend = &backend;
     Director* d = Director::getInstance();
     d->setOpenGLView(true);
@@ -244,6 +263,11 @@ int Engine::runLoop(Application& app, Backend& backend, LoopClock& clock) {
     m_app = &app;
     if (!app.applicationDidFinishLaunching()) {
         log("engine: the application refused to start");
+        d->setWakeHandler(nullptr);
+        shutdown();
+        return 1;
+    }
+    if (openBackend && !openBackend()) {
         d->setWakeHandler(nullptr);
         shutdown();
         return 1;

@@ -50,10 +50,13 @@ public:
     bool setup(const EngineConfig& cfg);
     // Windowed loop until the director ends or the window closes; returns the exit code.
     int runWindowed(Application& app);
-    // The window loop on an opened backend and a clock: a frame is drawn and presented only when
-    // the scene changed (only its damaged boxes), and between frames the loop waits in the
-    // backend until input, queued work, the next timer, or the next frame while anything animates.
-    int runLoop(Application& app, Backend& backend, LoopClock& clock);
+    // The window loop on a backend and a clock: a frame is drawn and presented only when the
+    // scene changed (only its damaged boxes), and between frames the loop waits in the backend
+    // until input, queued work, the next timer, or the next frame while anything animates.
+    // openBackend (optional) is called once the application has launched, before the first frame;
+    // false from it ends the loop with exit code 1.
+    int runLoop(Application& app, Backend& backend, LoopClock& clock,
+                const std::function<bool()>& openBackend = nullptr);
     // Headless: executes driver commands from the stream (nullptr: standard input); returns the exit code.
     int runHeadless(Application& app, const std::string& scriptPath);
     // One frame of dt: pending input, director loop. Draws only when a backend needs the picture.
