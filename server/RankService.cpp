@@ -241,8 +241,10 @@ void CRankService::SetPoints(Request& r)
     std::vector<SPostItem> items;
     std::vector<size_t> where;  // record index of each item
     for (size_t i = 0; i < n; ++i) {
+        // The key is checked on the wire bytes: the decoded copy is always terminated, so it
+        // cannot show a key that fills its whole field without an end, which is refused.
         const unsigned char* rec = r.body + RP_HEAD_LEN + i * RP_POINT_LEN;
-        char order = static_cast<char>(rec[20]);
+        char order = p.points[i].order;
         if (!IsValidKey(rec + 4, RP_RANKKEY_LEN) || (order != '0' && order != '1')) {
             codes[i] = SRV_CODE_BAD_REQUEST;
             continue;
@@ -269,7 +271,7 @@ void CRankService::SetPoints(Request& r)
         where.push_back(i);
     }
 
-    // Answer: one code per record; the reply's own code is the first failure that is
+    // Answer: one code per record; the reply's own code is the last failure that is
     // more than "not better".
     auto finish = [](ReplyFn& done, const std::vector<unsigned char>& all) {
         int code = SRV_CODE_OK;

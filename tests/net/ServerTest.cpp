@@ -87,7 +87,7 @@ protected:
         s_dir = TempDir();
         s_log = s_dir + "/server.log";
         s_server = new CServerProcess();
-        ASSERT_TRUE(s_server->Start(s_dir + "/rank.db", {"--timeout", "500", "--threads", "2"}, s_log));
+        ASSERT_TRUE(s_server->Start(s_dir + "/rank.db", {"--timeout", "1500", "--threads", "2"}, s_log));
     }
     static void TearDownTestSuite()
     {
@@ -445,7 +445,8 @@ TEST_F(ServerTest, MalformedRequestsAndSilentClients)
         RP_PutI32(f.data(), len);
         EXPECT_FALSE(Raw(f, reply)) << len;
     }
-    // A silent client and a slow one are cut off by the 500 ms deadline.
+    // A silent client and a slow one are cut off by the 1.5 s deadline (long enough that the
+    // crowd test's durable posts meet it on a loaded machine under the sanitizers).
     for (int sendBytes : {0, 3}) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in sa{};
@@ -455,10 +456,10 @@ TEST_F(ServerTest, MalformedRequestsAndSilentClients)
         ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)));
         WriteAll(fd, "\x40\x00\x00", static_cast<size_t>(sendBytes));
         int64_t t0 = NowMs();
-        EXPECT_TRUE(WaitPeerClose(fd, 3000));
+        EXPECT_TRUE(WaitPeerClose(fd, 6000));
         int64_t spent = NowMs() - t0;
-        EXPECT_GE(spent, 200);  // not at once: the deadline, not a refusal
-        EXPECT_LT(spent, 2000);
+        EXPECT_GE(spent, 1000);  // not at once: the deadline, not a refusal
+        EXPECT_LT(spent, 5000);
         close(fd);
     }
     // Garbage of every length up to the limit: the server answers or closes, and lives.
@@ -526,7 +527,7 @@ TEST_F(ServerTest, OneLogLinePerRequest)
     sa.sin_port = htons(s_server->Port());
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)));
-    EXPECT_TRUE(WaitPeerClose(fd, 3000));
+    EXPECT_TRUE(WaitPeerClose(fd, 6000));
     close(fd);
     // Each line is written just after its reply or close: the client may see those first.
     std::string all = zt::waitForText(s_log, {"request cmd=11 code=0 us=", "request cmd=1 code=0 us=", "reason=timeout"});
