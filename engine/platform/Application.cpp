@@ -259,19 +259,18 @@ int Engine::runLoop(Application& app, Backend& backend, LoopClock& clock, const 
     m_backend = &backend;
     Director* d = Director::getInstance();
     d->setOpenGLView(true);
-    d->setWakeHandler([&backend] { backend.wake(); });
     m_app = &app;
     if (!app.applicationDidFinishLaunching()) {
         log("engine: the application refused to start");
-        d->setWakeHandler(nullptr);
         shutdown();
         return 1;
     }
     if (openBackend && !openBackend()) {
-        d->setWakeHandler(nullptr);
         shutdown();
         return 1;
     }
+    // Only an open backend can be woken; work queued before now is run by the first frame.
+    d->setWakeHandler([&backend] { backend.wake(); });
     m_frame.reset();
 
     double last = clock.now();
