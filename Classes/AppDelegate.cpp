@@ -1,5 +1,6 @@
-// Launch: platform start-up, search paths and preloads, texts, first-run data, the ranking service,
-// the window and the start menu, then the daily report; and the background/foreground handlers.
+// Launch: platform start-up, search paths and preloads, texts, first-run data, the wiring of every
+// upward hook, the ranking service, the window and the start menu, then the daily report; and the
+// background/foreground handlers. No screen, rule or ranking exchange lives here; the engine's host runs it.
 #include "AppDelegate.h"
 
 #include <cstdio>

@@ -1,4 +1,6 @@
-// The item dialog.
+// The item dialog: title, text, picture and price of one item, the player's gold, and its keys
+// (Enter/Space buy, Escape closes). It only reports the choice: the price rule is GameItem's, and
+// charging the gold and using the item are left to the board that opened it.
 #include "Gold/GameItemUI.h"
 
 #include "BaseHelper/BaseHelper.h"

@@ -1,4 +1,6 @@
-// The recommendation server's two exchanges (app list, open flag) and the open flag's cache file.
+// The recommendation server's two exchanges (app list, open flag), the server address taken from
+// the settings, and the open flag's day-long memory and cache file with its background query. The
+// list's worker thread is AppListQuery's; the screen and its picture cache are MoreExcitingScene's.
 #include "Public/CommendApp.h"
 
 #include <pthread.h>

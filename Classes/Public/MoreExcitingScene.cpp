@@ -1,4 +1,6 @@
-// The more-apps screen and its picture cache (SQLite file in the writable folder).
+// The more-apps screen: its rows fitted to the server's texts, the picture downloads with their
+// header checks, and the picture cache (SQLite file in the writable folder). The list exchange is
+// CommendApp's and AppListQuery's; decoding runs on PictureLoader's thread.
 #include "Public/MoreExcitingScene.h"
 
 #include <sqlite3.h>

@@ -1,4 +1,5 @@
-// The rename dialog's text field.
+// The rename dialog's text field: its length limit, the blinking cursor after the text, and a long
+// name shrunk to the input box or shown by its end. The dialog itself is RankScene's.
 #include "Rank/CursorTextField.h"
 
 #include <vector>

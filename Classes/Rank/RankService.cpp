@@ -1,4 +1,6 @@
-// Glue between the screens and the ranking service.
+// Glue between the screens and the ranking service: the server address and keys from the settings,
+// the worker's start and its stop at quit, the game-over posts and the placings handed back. The
+// requests themselves are built by CGameBaseInfo and run by CNetOper's worker.
 #include "Rank/RankService.h"
 
 #include <stdio.h>

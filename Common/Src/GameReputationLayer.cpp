@@ -1,4 +1,5 @@
-// The rate-the-app prompt.
+// The rate-the-app prompt: when it may show (request, show and day counters kept in the settings) and
+// the modal dialog with its two answers. The comment itself is the host's, through the services facade.
 #include "GameReputationLayer.h"
 
 #include "BaseHelper/BaseHelper.h"

@@ -1,4 +1,5 @@
-// The ads facade.
+// The ads facade: banner, interstitial (shown every n-th request), ads wall and banner offset, each a
+// host call. The ads themselves are the host's.
 #include "VelmoraAd.h"
 
 #include <string>

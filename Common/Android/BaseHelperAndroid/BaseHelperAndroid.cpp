@@ -1,4 +1,6 @@
-// The host layer of the services facade.
+// The host layer of the services facade: one host method per service (events, online settings, app
+// and device texts, comment, toast, exit, links, publisher logo), found and called through the shared
+// call pattern. Share is ShareHelper's; what the game does with the answers is BaseHelper's.
 #include "BaseHelperAndroid/BaseHelperAndroid.h"
 
 #include <algorithm>

@@ -1,4 +1,6 @@
-// The platform services facade.
+// The platform services facade the game calls: launch start-up (search paths, play count), events,
+// app texts and edition flags, language, toast and links. Each call goes to the host layer in
+// BaseHelperAndroid; share and comment rules are ShareHelper's.
 #include "BaseHelper/BaseHelper.h"
 
 #include "BaseHelperAndroid/BaseHelperAndroid.h"

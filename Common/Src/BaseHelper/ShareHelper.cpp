@@ -1,4 +1,6 @@
-// Share and comment rules of the services facade.
+// Share and comment rules of the services facade: the share menu with its one pending callback, the
+// interval between rewarded shares, and when a comment is asked for and counted. The rewards these
+// lead to are the game's (Gold/Reward).
 #include "BaseHelper/ShareHelper.h"
 
 #include <cstdio>

@@ -1,4 +1,6 @@
-// The prompt overlay with its inverted clipping and its two touch listeners.
+// The prompt overlay: the dimmed screen with a clear window cut by inverted clipping, a still or
+// animated tip, and its two touch listeners (outside swallowed, inside passed on to the board). Where
+// and when a prompt shows is the board's choice.
 #include "GuideUI/CPromptUI.h"
 
 #include "core/Action.h"

@@ -1,4 +1,6 @@
-// The ranking worker's loop and its handlers; the best-value handler lives beside the cache.
+// The ranking worker: its queue and thread, and one handler per request kind that builds the message,
+// runs the exchange and files the result lists and outcomes under a lock. The best-value cache is
+// CNetBestValueDB's; the records are queued by CGameBaseInfo.
 #include "NetOper/CNetOper.h"
 
 #include <stdio.h>

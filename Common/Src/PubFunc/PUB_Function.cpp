@@ -1,4 +1,5 @@
-// The common utility library.
+// The common utility library: number parsing, string splitting and formatting, wall and tick time and
+// their text forms, random numbers, sleeping, threads and a lock with a condition. No game rule.
 #include "PubFunc/PUB_Function.h"
 
 #include <errno.h>
