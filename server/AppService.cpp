@@ -2,12 +2,11 @@
 // open-flag requests.
 #include "AppService.h"
 
-#include <errno.h>
-#include <stdio.h>
 #include <string.h>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
+
+#include "JsonText.h"
 
 namespace {
 
@@ -103,16 +102,8 @@ bool NameKey(const rapidjson::Value& name, const std::string& where, std::string
 bool AP_ParseCatalog(const char* text, size_t len, SAppCatalog* out, std::string* error)
 {
     rapidjson::Document doc;
-    doc.Parse(text, len);
-    if (doc.HasParseError()) {
-        *error = std::string("JSON error at offset ") + std::to_string(doc.GetErrorOffset()) + ": " +
-                 rapidjson::GetParseError_En(doc.GetParseError());
+    if (!JT_ParseObject(text, len, &doc, error))
         return false;
-    }
-    if (!doc.IsObject()) {
-        *error = "the top level is not an object";
-        return false;
-    }
     SAppCatalog cat;
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
         std::string key(m->name.GetString(), m->name.GetStringLength());
@@ -159,30 +150,14 @@ bool AP_ParseCatalog(const char* text, size_t len, SAppCatalog* out, std::string
 
 bool AP_LoadCatalogFile(const std::string& path, SAppCatalog* out, std::string* error)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        if (errno == ENOENT) {
+    std::string text;
+    bool missing = false;
+    if (!JT_ReadFile(path, kMaxFileLen, &text, error, &missing)) {
+        // No apps file is an empty catalog: nothing is recommended, every open flag is off.
+        if (missing) {
             *out = SAppCatalog();
             return true;
         }
-        *error = path + ": " + strerror(errno);
-        return false;
-    }
-    std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) {
-        text.append(buf, n);
-        if (static_cast<long>(text.size()) > kMaxFileLen) {
-            fclose(f);
-            *error = path + ": larger than 16 MiB";
-            return false;
-        }
-    }
-    bool readFailed = ferror(f) != 0;
-    fclose(f);
-    if (readFailed) {
-        *error = path + ": read error";
         return false;
     }
     std::string why;

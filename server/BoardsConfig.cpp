@@ -1,13 +1,11 @@
 // The boards file of zolt-server: parsing, the built-in boards and the reload on SIGHUP.
 #include "BoardsConfig.h"
 
-#include <errno.h>
-#include <stdio.h>
 #include <string.h>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
+#include "JsonText.h"
 #include "ServerLog.h"
 
 namespace {
@@ -167,16 +165,8 @@ size_t SBoardsConfig::BoardCount() const
 bool BC_Parse(const char* text, size_t len, SBoardsConfig* out, std::string* error)
 {
     rapidjson::Document doc;
-    doc.Parse(text, len);
-    if (doc.HasParseError()) {
-        *error = std::string("not JSON at byte ") + std::to_string(doc.GetErrorOffset()) + ": " +
-                 rapidjson::GetParseError_En(doc.GetParseError());
+    if (!JT_ParseObject(text, len, &doc, error))
         return false;
-    }
-    if (!doc.IsObject()) {
-        *error = "the file is not a JSON object";
-        return false;
-    }
     SBoardsConfig cfg;
     const rapidjson::Value* games = nullptr;
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) {
@@ -200,22 +190,9 @@ bool BC_Parse(const char* text, size_t len, SBoardsConfig* out, std::string* err
 
 bool BC_LoadFile(const std::string& path, SBoardsConfig* out, std::string* error)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = path + ": " + strerror(errno);
-        return false;
-    }
     std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0 && static_cast<long>(text.size()) <= kMaxFileLen)
-        text.append(buf, n);
-    bool readFailed = ferror(f) != 0;
-    fclose(f);
-    if (readFailed || static_cast<long>(text.size()) > kMaxFileLen) {
-        *error = path + (readFailed ? ": read failed" : ": larger than 4 MiB");
+    if (!JT_ReadFile(path, kMaxFileLen, &text, error))
         return false;
-    }
     std::string why;
     if (!BC_Parse(text.data(), text.size(), out, &why)) {
         *error = path + ": " + why;
