@@ -14,23 +14,9 @@
 
 namespace {
 
+using zt::found;
 using zt::readFile;
-
-bool found(const rapidjson::Document& d) { return d.IsObject() && d.HasMember("found") && d["found"].GetBool(); }
-
-std::string text(const rapidjson::Document& d) {
-    return found(d) && d.HasMember("text") && d["text"].IsString() ? d["text"].GetString() : "";
-}
-
-// The JSON document inside a saved-game file (length, payload, "over").
-std::string savedPayload(const std::string& file) {
-    std::string raw = readFile(file);
-    if (raw.size() < 8) return "";
-    unsigned n = (unsigned char)raw[0] | (unsigned char)raw[1] << 8 | (unsigned char)raw[2] << 16 |
-                 (unsigned)(unsigned char)raw[3] << 24;
-    if (raw.size() < 8 + size_t(n) || raw.compare(4 + n, 4, "over") != 0) return "";
-    return raw.substr(4, n);
-}
+using zt::text;
 
 struct Mode {
     const char* button;
@@ -96,11 +82,11 @@ TEST_P(E2eBoardTest, PlayToGameOverAndBack) {
     EXPECT_EQ(settings[mode.bestKey].GetInt(), finalScore) << "the best score was stored during the game";
     // The writer thread runs on wall-clock time: a loaded machine may take a while.
     for (int64_t end = zt::nowMs() + 20000; zt::nowMs() < end;) {
-        std::string payload = savedPayload(save);
+        std::string payload = zt::savedGamePayload(save);
         if (payload.find(std::string("\"") + mode.positionKey + "\":\"\"") != std::string::npos) break;
         zt::sleepMs(20);
     }
-    std::string payload = savedPayload(save);
+    std::string payload = zt::savedGamePayload(save);
     rapidjson::Document doc;
     doc.Parse(payload.c_str());
     ASSERT_TRUE(doc.IsObject()) << payload;
@@ -124,7 +110,7 @@ TEST_P(E2eBoardTest, PlayToGameOverAndBack) {
     ASSERT_EQ(z.quit(), 0);
 
     // quit writes the pending save: a game of one or more tiles in the mode's file.
-    doc.Parse(savedPayload(save).c_str());
+    doc.Parse(zt::savedGamePayload(save).c_str());
     ASSERT_TRUE(doc.IsObject());
     std::string position = doc[mode.positionKey].GetString();
     int cells = 0, tiles = 0;

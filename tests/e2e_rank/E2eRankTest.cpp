@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CmdManager.h"
+#include "RankRequests.h"
 #include "ServerProcess.h"
 #include "TestFiles.h"
 #include "ZoltProcess.h"
@@ -66,35 +67,9 @@ class Players {
 public:
     explicit Players(const std::string& addr) { m_mgr.init(addr.c_str(), 6600); }
     int32_t add(const std::string& dev, const std::string& name, int value) {
-        SUserCreateParam c;
-        memset(&c, 0, sizeof c);
-        c.gameId = 9;
-        snprintf(c.devId, sizeof c.devId, "%s", dev.c_str());
-        int32_t flag = m_mgr.CreateUser(c);
-        if (!name.empty()) {
-            SUserInfo u;
-            memset(&u, 0, sizeof u);
-            u.gameId = 9;
-            snprintf(u.devId, sizeof u.devId, "%s", dev.c_str());
-            u.gameFlag = flag;
-            snprintf(u.userName, sizeof u.userName, "%s", name.c_str());
-            m_mgr.ModifyUserName(u);
-        }
-        if (value > 0) {
-            SPointSetParam p;
-            p.gameId = 9;
-            memset(p.devId, 0, sizeof p.devId);
-            snprintf(p.devId, sizeof p.devId, "%s", dev.c_str());
-            p.gameFlag = flag;
-            SPointPerTab t;
-            memset(&t, 0, sizeof t);
-            t.value = value;
-            snprintf(t.rankKey, sizeof t.rankKey, "9_1_0_rank");
-            t.order = '1';
-            p.points.push_back(t);
-            std::vector<eErrCode> codes;
-            m_mgr.SetMissionPoints(p, codes);
-        }
+        int32_t flag = zt::createPlayer(m_mgr, dev);
+        if (!name.empty()) zt::renamePlayer(m_mgr, dev, flag, name);
+        if (value > 0) zt::postValue(m_mgr, dev, flag, 1, value);
         return flag;
     }
     // Share of players the score beats, as the game-over screen computes it; -1 on failure.

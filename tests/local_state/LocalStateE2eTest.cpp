@@ -14,13 +14,9 @@
 
 namespace {
 
+using zt::found;
 using zt::readFile;
-
-bool found(const rapidjson::Document& d) { return d.IsObject() && d.HasMember("found") && d["found"].GetBool(); }
-
-std::string text(const rapidjson::Document& d) {
-    return found(d) && d.HasMember("text") && d["text"].IsString() ? d["text"].GetString() : "";
-}
+using zt::text;
 
 // Every file of the folder with its size, change time and contents.
 std::map<std::string, std::string> snapshot(const std::string& dir) {
@@ -37,16 +33,6 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
     }
     closedir(d);
     return out;
-}
-
-// The JSON document inside a saved-game file (length, payload, "over"); "" when not whole.
-std::string savedPayload(const std::string& file) {
-    std::string raw = readFile(file);
-    if (raw.size() < 8) return "";
-    unsigned n = (unsigned char)raw[0] | (unsigned char)raw[1] << 8 | (unsigned char)raw[2] << 16 |
-                 (unsigned)(unsigned char)raw[3] << 24;
-    if (raw.size() < 8 + size_t(n) || raw.compare(4 + n, 4, "over") != 0) return "";
-    return raw.substr(4, n);
 }
 
 int settingInt(zt::ZoltProcess& z, const char* key) {
@@ -102,7 +88,7 @@ TEST(FullFolder, SaveFailureIsToldOnceAndNothingSavedIsLost) {
     std::string saved;
     int64_t stableSince = zt::nowMs();
     for (int64_t end = zt::nowMs() + 10000; zt::nowMs() < end; zt::sleepMs(20)) {
-        std::string now = savedPayload(save);
+        std::string now = zt::savedGamePayload(save);
         if (now != saved) {
             saved = now;
             stableSince = zt::nowMs();
@@ -130,14 +116,14 @@ TEST(FullFolder, SaveFailureIsToldOnceAndNothingSavedIsLost) {
         shown = now;
     }
     EXPECT_EQ(toasts, 1);
-    EXPECT_EQ(savedPayload(save), saved) << "the last good save is still on disk, whole";
+    EXPECT_EQ(zt::savedGamePayload(save), saved) << "the last good save is still on disk, whole";
 
     disk.unfill();
     z.send(swipes[1]);
     z.send(swipes[0]);
     z.send("wait 0.5");
     ASSERT_EQ(z.quit(), 0);
-    std::string last = savedPayload(save);
+    std::string last = zt::savedGamePayload(save);
     EXPECT_FALSE(last.empty());
     EXPECT_NE(last, saved) << "once there is room the newest game is saved";
     zt::removeTree(base);

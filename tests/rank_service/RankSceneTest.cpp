@@ -514,15 +514,7 @@ TEST_F(RankSceneTest, LongNamesAreFittedInsideTheirBoxes) {
     for (int i = 0; i < 3; ++i) {
         std::string dev = "p" + std::to_string(i);
         int32_t flag = view.NewPlayer(dev);
-        CCmdManager m;
-        m.init("127.0.0.1", m_port);
-        SUserInfo u;
-        memset(&u, 0, sizeof u);
-        u.gameId = 9;
-        snprintf(u.devId, sizeof u.devId, "%s", dev.c_str());
-        u.gameFlag = flag;
-        snprintf(u.userName, sizeof u.userName, "%s", longName.c_str());
-        ASSERT_EQ(m.ModifyUserName(u), 0);
+        ASSERT_EQ(view.Rename(dev, flag, longName), 0);
         ASSERT_EQ(view.Post(dev, flag, CurGameSet.rankId, 1000 - i), 0);
     }
     RestartService(m_port);

@@ -15,6 +15,7 @@
 #include "NetOper/CGameBaseInfo.h"
 #include "NetOper/CNetOper.h"
 #include "PubFunc/PUB_Function.h"
+#include "RankRequests.h"
 #include "core/Director.h"
 #include "platform/HostMethods.h"
 #include "platform/Language.h"
@@ -90,30 +91,19 @@ CServerView::CServerView(unsigned short port) : m_port(port) {}
 int32_t CServerView::NewPlayer(const std::string& dev) {
     CCmdManager m;
     m.init("127.0.0.1", m_port);
-    SUserCreateParam p;
-    memset(&p, 0, sizeof p);
-    p.gameId = 9;
-    snprintf(p.devId, sizeof p.devId, "%s", dev.c_str());
-    return m.CreateUser(p);
+    return zt::createPlayer(m, dev);
+}
+
+int CServerView::Rename(const std::string& dev, int32_t flag, const std::string& name) {
+    CCmdManager m;
+    m.init("127.0.0.1", m_port);
+    return zt::renamePlayer(m, dev, flag, name);
 }
 
 int CServerView::Post(const std::string& dev, int32_t flag, int mode, int value, char order) {
     CCmdManager m;
     m.init("127.0.0.1", m_port);
-    SPointSetParam p;
-    p.gameId = 9;
-    memset(p.devId, 0, sizeof p.devId);
-    snprintf(p.devId, sizeof p.devId, "%s", dev.c_str());
-    p.gameFlag = flag;
-    SPointPerTab t;
-    memset(&t, 0, sizeof t);
-    t.value = value;
-    snprintf(t.rankKey, sizeof t.rankKey, "9_%d_0_rank", mode);
-    t.order = order;
-    p.points.push_back(t);
-    std::vector<eErrCode> codes;
-    int rc = m.SetMissionPoints(p, codes);
-    return rc != 0 ? rc : (codes.empty() ? -1 : codes[0]);
+    return zt::postValue(m, dev, flag, mode, value, order);
 }
 
 std::vector<SRankEntry> CServerView::Top(int mode, int last) {

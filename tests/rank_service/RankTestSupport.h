@@ -50,6 +50,8 @@ class CServerView {
 public:
     explicit CServerView(unsigned short port);
     int32_t NewPlayer(const std::string& dev);
+    // ModifyUserName's result (0: renamed).
+    int Rename(const std::string& dev, int32_t flag, const std::string& name);
     int Post(const std::string& dev, int32_t flag, int mode, int value, char order = '1');
     // Top list of a mode's board; empty on failure.
     std::vector<SRankEntry> Top(int mode, int last = 7);

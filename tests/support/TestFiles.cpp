@@ -66,6 +66,15 @@ std::string readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+std::string savedGamePayload(const std::string& path) {
+    std::string raw = readFile(path);
+    if (raw.size() < 8) return "";
+    unsigned n = (unsigned char)raw[0] | (unsigned char)raw[1] << 8 | (unsigned char)raw[2] << 16 |
+                 (unsigned)(unsigned char)raw[3] << 24;
+    if (raw.size() < 8 + size_t(n) || raw.compare(4 + n, 4, "over") != 0) return "";
+    return raw.substr(4, n);
+}
+
 int64_t nowMs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -14,6 +14,9 @@ void removeTree(const std::string& dir);
 // The whole file, or "" when it cannot be read.
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
+// The JSON document inside a saved-game file (little-endian length, payload, "over"); "" when the
+// file is missing or not whole.
+std::string savedGamePayload(const std::string& path);
 // Milliseconds of the monotonic clock.
 int64_t nowMs();
 void sleepMs(int ms);

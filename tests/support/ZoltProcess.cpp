@@ -64,26 +64,22 @@ rapidjson::Document ZoltProcess::ask(const std::string& cmd) {
     return d;
 }
 
-bool ZoltProcess::found(const std::string& name) {
-    rapidjson::Document d = ask("get " + name);
-    return d.HasMember("found") && d["found"].GetBool();
+bool found(const rapidjson::Document& d) { return d.IsObject() && d.HasMember("found") && d["found"].GetBool(); }
+
+std::string text(const rapidjson::Document& d) {
+    return found(d) && d.HasMember("text") && d["text"].IsString() ? d["text"].GetString() : "";
 }
+
+bool ZoltProcess::found(const std::string& name) { return zt::found(ask("get " + name)); }
 
 bool ZoltProcess::visible(const std::string& name) {
     rapidjson::Document d = ask("get " + name);
     return d.HasMember("visible") && d["visible"].GetBool();
 }
 
-std::string ZoltProcess::text(const std::string& name) {
-    rapidjson::Document d = ask("get " + name);
-    if (!d.HasMember("found") || !d["found"].GetBool() || !d.HasMember("text") || !d["text"].IsString()) return "";
-    return d["text"].GetString();
-}
+std::string ZoltProcess::text(const std::string& name) { return zt::text(ask("get " + name)); }
 
-bool ZoltProcess::tap(const std::string& name) {
-    rapidjson::Document d = ask("tap-name " + name);
-    return d.HasMember("found") && d["found"].GetBool();
-}
+bool ZoltProcess::tap(const std::string& name) { return zt::found(ask("tap-name " + name)); }
 
 std::string ZoltProcess::setting(const std::string& key) {
     rapidjson::Document s = ask("settings");

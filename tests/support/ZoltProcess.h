@@ -14,6 +14,11 @@
 
 namespace zt {
 
+// On a parsed answer of `get` or `tap-name`: whether the node was there, and its text ("" when
+// absent or without one).
+bool found(const rapidjson::Document& answer);
+std::string text(const rapidjson::Document& answer);
+
 class ZoltProcess {
 public:
     ZoltProcess() = default;
