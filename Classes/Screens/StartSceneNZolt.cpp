@@ -70,24 +70,37 @@ void StartSceneNZolt::initUI() {
     using namespace std::placeholders;
     auto onStart = [this](ze::Ref* s, ze::ui::TouchEventType t) { startCallback(s, t); };
 
+    // The mode buttons: the main row in pl_menus, whose pictures follow the language, and the board
+    // sizes in pl_menu2 that the classic button shows. Every one of them goes to startCallback.
+    struct StartButton {
+        ze::ui::Button* StartSceneNZolt::*member;
+        bool inMenu2;
+        const char* name;
+        const char* pictureZh;
+        const char* pictureEn;
+    };
+    static const StartButton kStartButtons[] = {
+        {&StartSceneNZolt::m_pBtnMTetris, false, "btn_mtetris", "level_tetris_zh_ios.png", "level_tetris_en_ios.png"},
+        {&StartSceneNZolt::m_pBtnMMerge, false, "btn_mmerge", "level_merge_zh.png", "level_merge_en.png"},
+        {&StartSceneNZolt::m_pBtnMLine, false, "btn_mline", "level_line_zh.png", "level_line_en.png"},
+        {&StartSceneNZolt::m_pBtnMLineUp, false, "btn_mlineup", "level_lineup_zh.png", "level_lineup_en.png"},
+        {&StartSceneNZolt::m_pBtnMPop, false, "btn_mpop", "level_pop_zh.png", "level_pop_en.png"},
+        {&StartSceneNZolt::m_pBtnMClassic, false, "btn_mclassic", "level_classic_zh.png", "level_classic_en.png"},
+        {&StartSceneNZolt::m_pBtnM44, true, "btn_m44", nullptr, nullptr},
+        {&StartSceneNZolt::m_pBtnM44s, true, "btn_m44s", nullptr, nullptr},
+        {&StartSceneNZolt::m_pBtnM55, true, "btn_m55", nullptr, nullptr},
+    };
     m_pMenus = ze::ui::seekWidgetByName(m_pRoot, "pl_menus");
-    m_pBtnMTetris = findButton(m_pMenus, "btn_mtetris");
-    m_pBtnMMerge = findButton(m_pMenus, "btn_mmerge");
-    m_pBtnMLine = findButton(m_pMenus, "btn_mline");
-    m_pBtnMLineUp = findButton(m_pMenus, "btn_mlineup");
-    m_pBtnMPop = findButton(m_pMenus, "btn_mpop");
-    m_pBtnMClassic = findButton(m_pMenus, "btn_mclassic");
     m_pMenu2 = ze::ui::seekWidgetByName(m_pRoot, "pl_menu2");
-    m_pBtnM44 = findButton(m_pMenu2, "btn_m44");
-    m_pBtnM44s = findButton(m_pMenu2, "btn_m44s");
-    m_pBtnM55 = findButton(m_pMenu2, "btn_m55");
+    for (const StartButton& sb : kStartButtons) {
+        ze::ui::Button* b = findButton(sb.inMenu2 ? m_pMenu2 : m_pMenus, sb.name);
+        this->*sb.member = b;
+        if (!b) continue;
+        b->addTouchEventListener(onStart);
+        if (sb.pictureZh) setPicture(b, sb.pictureZh, sb.pictureEn);
+    }
     m_pBtnShare = findButton(m_pRoot, "btn_share");
     m_pBtnFeedback = findButton(m_pRoot, "btn_feedback");
-
-    for (ze::ui::Button* b : {m_pBtnM44, m_pBtnM44s, m_pBtnM55, m_pBtnMTetris, m_pBtnMClassic, m_pBtnMMerge,
-                              m_pBtnMLine, m_pBtnMLineUp, m_pBtnMPop}) {
-        if (b) b->addTouchEventListener(onStart);
-    }
     if (m_pBtnShare)
         m_pBtnShare->addTouchEventListener([this](ze::Ref* s, ze::ui::TouchEventType t) { shareCallback(s, t); });
     if (m_pBtnFeedback)
@@ -103,12 +116,6 @@ void StartSceneNZolt::initUI() {
     }
     scheduleOnce([this](float dt) { showMoreGameCallBack(dt); }, 0, "show_more_game");
 
-    setPicture(m_pBtnMClassic, "level_classic_zh.png", "level_classic_en.png");
-    setPicture(m_pBtnMMerge, "level_merge_zh.png", "level_merge_en.png");
-    setPicture(m_pBtnMLine, "level_line_zh.png", "level_line_en.png");
-    setPicture(m_pBtnMLineUp, "level_lineup_zh.png", "level_lineup_en.png");
-    setPicture(m_pBtnMPop, "level_pop_zh.png", "level_pop_en.png");
-    setPicture(m_pBtnMTetris, "level_tetris_zh_ios.png", "level_tetris_en_ios.png");
     setPicture(m_pBtnMore, "btn_more.png", "btn_more_en.png");
 
     if (m_pMenu2) m_pMenu2->setVisible(false);
