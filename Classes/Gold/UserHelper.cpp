@@ -1,4 +1,5 @@
-// The stored gold balance in the settings. Rules about spending it are MyUserHelper's.
+// The stored gold balance in the settings, and the way to more gold (the ads wall, when the host
+// has one). Rules about spending gold are MyUserHelper's.
 #include "Gold/UserHelper.h"
 
 #include <climits>
