@@ -2,8 +2,6 @@
 // name shrunk to the input box or shown by its end. The dialog itself is RankScene's.
 #include "Rank/CursorTextField.h"
 
-#include <vector>
-
 #include "BaseHelper/BaseHelper.h"
 #include "Shell/LangDict.h"
 #include "core/Action.h"
@@ -15,24 +13,6 @@ namespace {
 // Room kept free at each side of the input box, and the smallest font a long name shrinks to.
 const float kFieldMargin = 12;
 const float kFieldMinFont = 18;
-
-bool fitsInto(const std::string& text, const ze::TextStyle& style, float width) {
-    return !ze::fitText(text, style, width, 0, style.fontSize).cut;
-}
-
-// The end of the text, behind an ellipsis, that fits the width: where the player is typing.
-std::string tailThatFits(const std::string& text, const ze::TextStyle& style, float width) {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-    size_t lo = 0, hi = starts.size();  // characters dropped from the front; all of them always fit
-    while (lo < hi) {
-        size_t mid = (lo + hi) / 2;
-        if (fitsInto("\xE2\x80\xA6" + text.substr(starts[mid]), style, width)) hi = mid;
-        else lo = mid + 1;
-    }
-    return lo < starts.size() ? "\xE2\x80\xA6" + text.substr(starts[lo]) : std::string();
-}
 
 }  // namespace
 
@@ -82,7 +62,7 @@ void CursorTextField::setString(const std::string& text) {
     ze::TextInput::setString(text);
     if (fit.cut && !text.empty()) {
         style.fontSize = fit.fontSize;
-        ze::Label::setString(tailThatFits(text, style, room));
+        ze::Label::setString(ze::fitTextTail(text, style, room));
     }
     placeCursor();
 }

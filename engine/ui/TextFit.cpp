@@ -69,6 +69,18 @@ TextFitResult fitText(const std::string& text, const TextStyle& style, float max
     return out;
 }
 
+std::string fitTextTail(const std::string& text, const TextStyle& style, float maxWidth) {
+    if (maxWidth <= 0 || fits(text, style, maxWidth, 0)) return text;
+    std::vector<size_t> starts = charStarts(text);
+    size_t lo = 0, hi = starts.size() - 1;  // characters dropped from the front; dropping all fits
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (fits(kEllipsis + text.substr(starts[mid]), style, maxWidth, 0)) hi = mid;
+        else lo = mid + 1;
+    }
+    return kEllipsis + text.substr(starts[lo]);
+}
+
 namespace {
 
 // The fit measured in the label's own font and wrapping box.

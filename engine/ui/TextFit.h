@@ -25,6 +25,10 @@ struct TextFitResult {
 TextFitResult fitText(const std::string& text, const TextStyle& style, float maxWidth, float maxHeight,
                       float minSize);
 
+// The end of the text, behind an ellipsis, that fits into maxWidth at the style's own size; the
+// whole text when it fits. For a field whose typing goes on at its end. Engine thread.
+std::string fitTextTail(const std::string& text, const TextStyle& style, float maxWidth);
+
 // Sets the label's text and font size so that it fits; the label's own font name and wrapping box
 // are used for measuring. Returns true when the whole text is shown.
 bool fitLabel(Label* label, const std::string& text, float fontSize, float minSize, float maxWidth,
