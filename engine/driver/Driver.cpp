@@ -45,6 +45,9 @@ using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 struct FrameStats {
     long frames = 0;
     double maxMs = 0, sumMs = 0;
+    // Set by the first `frame-stats`: from then on each frame is also drawn, as a window's loop
+    // draws it, so the figures include drawing. Runs that never ask draw only for screenshots.
+    bool drawn = false;
 };
 
 FrameStats& frameStats() {
@@ -255,6 +258,7 @@ void Driver::frames(long n) {
     for (long i = 0; i < n && !d->isEnded(); ++i) {
         auto start = std::chrono::steady_clock::now();
         engine->stepFrame(kFrame);
+        if (stats.drawn) engine->updateFrame();
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         ++stats.frames;
         stats.sumMs += ms;
@@ -536,6 +540,7 @@ struct Driver::Commands {
         w.Double(s.frames ? s.sumMs / (double)s.frames : 0.0);
         w.EndObject();
         s = FrameStats();
+        s.drawn = true;
         d.answer(buf.GetString());
         return true;
     }
