@@ -8,8 +8,8 @@ help=$("$program" --help)
 options=$(printf '%s\n' "$help" | awk '
   function esc(s) { gsub(/\\/, "\\e", s); return s }
   function flush() {
-    if (spec == "") return
-    n = split(spec, w, " ")
+    if (optname == "") return
+    n = split(optname, w, " ")
     line = "\\fB" w[1] "\\fR"
     for (i = 2; i <= n; i++) line = line " \\fI" w[i] "\\fR"
     gsub(/-/, "\\-", line)
@@ -18,7 +18,7 @@ options=$(printf '%s\n' "$help" | awk '
     print ".TP"
     print line
     print text
-    spec = ""; text = ""
+    optname = ""; text = ""
   }
   /^ +-/ {
     flush()
@@ -30,11 +30,11 @@ options=$(printf '%s\n' "$help" | awk '
     } else {
       cut = col > 0 ? col : length($0)
     }
-    spec = substr($0, 1, cut); sub(/^ +/, "", spec); sub(/ +$/, "", spec)
+    optname = substr($0, 1, cut); sub(/^ +/, "", optname); sub(/ +$/, "", optname)
     text = esc(substr($0, cut + 1))
     next
   }
-  /^ +[^ -]/ && spec != "" { t = $0; sub(/^ +/, "", t); text = text " " esc(t); next }
+  /^ +[^ -]/ && optname != "" { t = $0; sub(/^ +/, "", t); text = text " " esc(t); next }
   { flush() }
   END { flush() }')
 tmp="$output.tmp"

@@ -61,7 +61,7 @@ protected:
         s_server = FindDeb(s_dir + "/out", "zolt-server_" ZOLT_VERSION "_");
         for (const std::string& deb : {s_game, s_server})
             if (!deb.empty())
-                zt::runToFiles({Tool("dpkg-deb"), "-x", deb, s_dir + "/root"}, s_dir + "/x.out", s_dir + "/x.err");
+                zt::runToFiles({Tool("dpkg-deb"), "-x", deb, s_dir + "/unpacked"}, s_dir + "/x.out", s_dir + "/x.err");
     }
     static void TearDownTestSuite() { zt::removeTree(s_dir); }
     void SetUp() override
@@ -91,7 +91,7 @@ TEST_F(Packages, ControlFieldsAndFiles)
     EXPECT_EQ(Field(s_server, "Depends").find("libsdl2"), std::string::npos);
     EXPECT_NE(Field(s_game, "Description").find("number puzzles"), std::string::npos);
 
-    std::string root = s_dir + "/root";
+    std::string root = s_dir + "/unpacked";
     for (const char* f : {"/usr/bin/zolt", "/usr/lib/zolt/libzolt.so", "/usr/share/zolt/res-zolt/pub/NZoltStartLayer.json",
                           "/usr/share/applications/com.velmora.zolt.desktop",
                           "/usr/share/metainfo/com.velmora.zolt.metainfo.xml", "/usr/share/man/man6/zolt.6.gz",
@@ -130,7 +130,7 @@ TEST_F(Packages, ManualPagesListEveryOption)
     };
     for (const Page& p : {Page{"/usr/bin/zolt", "/usr/share/man/man6/zolt.6.gz"},
                           Page{"/usr/bin/zolt-server", "/usr/share/man/man8/zolt-server.8.gz"}}) {
-        std::string root = s_dir + "/root";
+        std::string root = s_dir + "/unpacked";
         std::string help = zt::runToFiles({root + p.program, "--help"}, s_dir + "/h.out", s_dir + "/h.err").out;
         std::string man = zt::runToFiles({Tool("gzip"), "-dc", root + p.page}, s_dir + "/m.out", s_dir + "/m.err").out;
         ASSERT_NE(man.find(".SH OPTIONS"), std::string::npos) << p.page;
@@ -163,7 +163,7 @@ TEST_F(Packages, UnpackedGameShowsTheStartMenu)
     // No res/ beside the unpacked program: the resources can only come from ../share/zolt.
     std::string png = s_dir + "/start.png";
     zt::writeFile(s_dir + "/start.txt", zt::StartMenuScript(png));
-    zt::RunResult r = zt::runToFiles({s_dir + "/root/usr/bin/zolt", "--headless", "--data-dir", s_dir + "/data",
+    zt::RunResult r = zt::runToFiles({s_dir + "/unpacked/usr/bin/zolt", "--headless", "--data-dir", s_dir + "/data",
                                       "--lang", "en", "--script", s_dir + "/start.txt"},
                                      s_dir + "/game.out", s_dir + "/game.err");
     EXPECT_EQ(r.code, 0) << r.err;
@@ -173,8 +173,8 @@ TEST_F(Packages, UnpackedGameShowsTheStartMenu)
 TEST_F(Packages, UnpackedServerAnswersWithThePackagedConfiguration)
 {
     zt::ServerProcess server;
-    ASSERT_TRUE(server.start(s_dir + "/root/usr/bin/zolt-server",
-                             {"--config", s_dir + "/root/etc/zolt-server/zolt-server.conf", "--port", "0",
+    ASSERT_TRUE(server.start(s_dir + "/unpacked/usr/bin/zolt-server",
+                             {"--config", s_dir + "/unpacked/etc/zolt-server/zolt-server.conf", "--port", "0",
                               "--apps-port", "0", "--db", s_dir + "/rank.db"},
                              s_dir + "/server.log"))
         << zt::readFile(s_dir + "/server.log");
@@ -197,7 +197,7 @@ TEST_F(Packages, UnpackedServerAnswersWithThePackagedConfiguration)
 
 TEST_F(Packages, CheckersAcceptTheMenuEntryMetainfoAndPackages)
 {
-    std::string root = s_dir + "/root/usr/share";
+    std::string root = s_dir + "/unpacked/usr/share";
     if (Tool("desktop-file-validate").empty() || Tool("appstreamcli").empty())
         GTEST_SKIP() << "desktop-file-utils or appstream not installed (scripts/setup.sh installs them)";
     zt::RunResult d = zt::runToFiles({Tool("desktop-file-validate"), root + "/applications/com.velmora.zolt.desktop"},
@@ -211,7 +211,7 @@ TEST_F(Packages, CheckersAcceptTheMenuEntryMetainfoAndPackages)
     // at most 2.0, i.e. the hardening is all there.
     if (!Tool("systemd-analyze").empty()) {
         zt::RunResult u = zt::runToFiles({Tool("systemd-analyze"), "security", "--offline=true", "--threshold=20",
-                                          s_dir + "/root/lib/systemd/system/zolt-server.service"},
+                                          s_dir + "/unpacked/lib/systemd/system/zolt-server.service"},
                                          s_dir + "/sa.out", s_dir + "/sa.err");
         EXPECT_EQ(u.code, 0) << u.out;
         EXPECT_EQ(u.err, "");
