@@ -192,7 +192,12 @@ bool decodeImage(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<
     std::lock_guard<std::mutex> lock(decodeMutex);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), (int)bytes.size());
     if (!rw) return false;
-    SDL_Surface* img = IMG_Load_RW(rw, 1);
+    // Only JPEG goes to SDL_image, to its JPEG reader: its guessing (even with a type named)
+    // would hand a damaged JPEG that holds "<svg" to the SVG rasteriser, whose size no header
+    // check has seen.
+    bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    SDL_Surface* img = jpeg ? IMG_LoadJPG_RW(rw) : nullptr;
+    SDL_RWclose(rw);
     if (!img) return false;
     w = img->w;
     h = img->h;

@@ -190,3 +190,15 @@ TEST_F(TextureFiles, PreloadsWaitForFirstUseWhenTheBudgetIsFull) {
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->premultiplied()[0], 200);
 }
+
+// A damaged JPEG that holds an SVG text must not reach SDL_image's SVG rasteriser: the header
+// check saw a small JPEG, the rasteriser would draw whatever size the text names.
+TEST(DecodeImage, AJpegThatHoldsAnSvgIsNotRasterised) {
+    std::string svg = "\xFF\xD8\xFF<svg xmlns='http://www.w3.org/2000/svg' width='4000' height='4000'>"
+                      "<rect width='4000' height='4000' fill='red'/></svg>";
+    std::vector<uint8_t> bytes(svg.begin(), svg.end());
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    EXPECT_FALSE(ze::decodeImage(bytes, w, h, rgba));
+    EXPECT_TRUE(rgba.empty());
+}

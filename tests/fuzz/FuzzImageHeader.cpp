@@ -64,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (allowed) {
         // The decoder the game uses: what it makes of the bytes must be what the header said.
         SDL_RWops* rw = SDL_RWFromConstMem(p, static_cast<int>(size));
-        SDL_Surface* s = IMG_Load_RW(rw, 1);
+        // The reader of the kind the header found, as the game's decoder does (never SDL_image's
+        // guess, which can take a damaged JPEG for an SVG).
+        SDL_Surface* s = h.kind == ze::ImageKind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
         if (s) {
             if (s->w != h.width || s->h != h.height) {
                 fprintf(stderr, "header says %dx%d, the decoder made %dx%d\n", h.width, h.height, s->w, s->h);
