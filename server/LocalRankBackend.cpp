@@ -2,8 +2,8 @@
 #include "LocalRankBackend.h"
 
 #include <time.h>
+#include <stdio.h>
 
-#include <set>
 
 #include "RankProto.h"
 
@@ -20,25 +20,49 @@ bool Beats(char order, int32_t value, int32_t best) { return order == '1' ? valu
 
 }  // namespace
 
-// What the jobs of one batch have decided so far and not yet committed: later jobs of the
-// same batch see it as if it were stored.
-struct CLocalRankBackend::Batch {
-    StoreBatch writes;
-    std::map<std::pair<int32_t, std::string>, int32_t> devices;  // new players: (game, device) -> flag
-    std::set<int32_t> flags;                                      // flags taken by them
-    std::map<std::pair<int32_t, std::string>, size_t> boards;    // new boards -> index in writes.boards
-    std::map<std::pair<int64_t, int32_t>, int32_t> bests;         // (board id, flag) -> value to beat
-    int64_t seq;
-    int64_t boardId;
+// What the batches not yet done have decided: later batches see it as if it were stored.
+// Each entry carries the number of the batch that made it, and goes once that batch is in
+// the index (or has failed).
+struct CLocalRankBackend::Overlay {
+    template <class V>
+    using Tagged = std::pair<V, uint64_t>;
+    std::map<std::pair<int32_t, std::string>, Tagged<int32_t>> devices;  // new players: (game, device) -> flag
+    std::map<int32_t, uint64_t> flags;                                    // flags taken by them
+    std::map<std::pair<int32_t, std::string>, Tagged<StoredBoard>> boards;
+    std::map<std::pair<int64_t, int32_t>, Tagged<int32_t>> bests;  // (board id, flag) -> value to beat
+
+    template <class M>
+    static void DropFrom(M& m, uint64_t upTo, uint64_t (*tag)(const typename M::mapped_type&))
+    {
+        for (auto it = m.begin(); it != m.end();)
+            it = tag(it->second) <= upTo ? m.erase(it) : std::next(it);
+    }
+    template <class V>
+    static uint64_t TagOf(const Tagged<V>& v) { return v.second; }
+    static uint64_t TagOf(const uint64_t& v) { return v; }
+
+    void Drop(uint64_t upTo)
+    {
+        DropFrom(devices, upTo, &TagOf<int32_t>);
+        DropFrom(flags, upTo, &TagOf);
+        DropFrom(boards, upTo, &TagOf<StoredBoard>);
+        DropFrom(bests, upTo, &TagOf<int32_t>);
+    }
 };
 
 CLocalRankBackend::CLocalRankBackend(IRankStore* store)
     : m_store(store), m_scoreCount(0), m_nextSeq(1), m_nextBoardId(1), m_rng(SRV_RandomKey64()),
+      m_overlay(new Overlay), m_batchTag(0), m_doneTag(0), m_inFlight(0),
       m_writer([this](std::vector<Job>& jobs) { RunBatch(jobs); })
 {
 }
 
-CLocalRankBackend::~CLocalRankBackend() { m_writer.Stop(); }
+CLocalRankBackend::~CLocalRankBackend()
+{
+    m_writer.Stop();
+    std::unique_lock<std::mutex> g(m_flightLock);
+    m_flightDone.wait(g, [&] { return m_inFlight == 0; });
+}
 
 bool CLocalRankBackend::Load(std::string* error)
 {
@@ -175,21 +199,22 @@ void CLocalRankBackend::Post(int32_t gameId, int32_t flag, const std::vector<SPo
     Submit(std::move(j));
 }
 
-void CLocalRankBackend::Decide(Job& job, Batch& b)
+void CLocalRankBackend::Decide(Job& job, StoreBatch& writes, uint64_t tag)
 {
+    Overlay& b = *m_overlay;
     if (job.kind == JOB_CREATE) {
         auto dk = std::make_pair(job.gameId, job.text);
         auto pendingDev = b.devices.find(dk);
-        int32_t flag = pendingDev != b.devices.end() ? pendingDev->second
+        int32_t flag = pendingDev != b.devices.end() ? pendingDev->second.first
                                                      : m_users.FindDevice(job.gameId, job.text.data(), job.text.size());
         if (flag == 0) {
             // Random rather than sequential, so a flag tells nothing about how many players exist.
             do
                 flag = static_cast<int32_t>(m_rng() & 0x7FFFFFFF);
             while (flag == 0 || m_users.HasFlag(flag) || b.flags.count(flag));
-            b.devices[dk] = flag;
-            b.flags.insert(flag);
-            b.writes.users.push_back(StoredUser{flag, job.gameId, job.text, ""});
+            b.devices[dk] = {flag, tag};
+            b.flags[flag] = tag;
+            writes.users.push_back(StoredUser{flag, job.gameId, job.text, ""});
             job.wrote = true;
         }
         job.flag = flag;
@@ -197,7 +222,7 @@ void CLocalRankBackend::Decide(Job& job, Batch& b)
         return;
     }
     if (job.kind == JOB_RENAME) {
-        b.writes.names.emplace_back(job.flag, job.text);
+        writes.names.emplace_back(job.flag, job.text);
         job.wrote = true;
         job.code = SRV_CODE_OK;
         return;
@@ -215,11 +240,12 @@ void CLocalRankBackend::Decide(Job& job, Batch& b)
         } else {
             auto nb = b.boards.find(bk);
             if (nb == b.boards.end()) {
-                b.writes.boards.push_back(StoredBoard{b.boardId++, job.gameId, it.key, it.order});
-                nb = b.boards.emplace(bk, b.writes.boards.size() - 1).first;
+                StoredBoard sb{m_nextBoardId++, job.gameId, it.key, it.order};
+                writes.boards.push_back(sb);
+                nb = b.boards.emplace(bk, std::make_pair(sb, tag)).first;
             }
-            boardId = b.writes.boards[nb->second].id;
-            order = b.writes.boards[nb->second].order;
+            boardId = nb->second.first.id;
+            order = nb->second.first.order;
         }
         if (order != it.order) {
             job.codes[i] = SRV_CODE_ORDER_MISMATCH;
@@ -231,15 +257,15 @@ void CLocalRankBackend::Decide(Job& job, Batch& b)
         int32_t best = 0;
         bool have = pending != b.bests.end();
         if (have)
-            best = pending->second;
+            best = pending->second.first;
         else if (board)
             have = board->Get(job.flag, &best);
         if (have && !Beats(order, it.value, best)) {
             job.codes[i] = SRV_CODE_NOT_BETTER;
             continue;
         }
-        b.bests[bestKey] = it.value;
-        b.writes.scores.push_back(StoredScore{boardId, job.flag, it.value, b.seq++});
+        b.bests[bestKey] = {it.value, tag};
+        writes.scores.push_back(StoredScore{boardId, job.flag, it.value, m_nextSeq++});
         job.wrote = true;
     }
 }
@@ -269,29 +295,48 @@ void CLocalRankBackend::Apply(const StoreBatch& w)
 
 void CLocalRankBackend::RunBatch(std::vector<Job>& jobs)
 {
-    Batch b;
-    b.seq = m_nextSeq;
-    b.boardId = m_nextBoardId;
+    // Batches are done in order, so every entry up to the last done one is in the index now.
+    m_overlay->Drop(m_doneTag.load());
+    uint64_t tag = ++m_batchTag;
+    auto batch = std::make_shared<std::vector<Job>>(std::move(jobs));
+    StoreBatch writes;
     {
-        // Only this thread changes the index, so deciding needs no more than a reader's lock.
+        // Only this thread decides, so deciding needs no more than a reader's lock.
         std::shared_lock<std::shared_mutex> s(m_state);
-        for (Job& j : jobs)
-            Decide(j, b);
+        for (Job& j : *batch)
+            Decide(j, writes, tag);
     }
-    bool ok = true;
-    if (!b.writes.Empty()) {
-        double t0 = NowSeconds();
-        ok = m_store->Write(b.writes);
-        if (m_onCommit)
-            m_onCommit(NowSeconds() - t0,
-                       b.writes.boards.size() + b.writes.users.size() + b.writes.names.size() + b.writes.scores.size(), ok);
-        if (ok) {
-            Apply(b.writes);
-            m_nextSeq = b.seq;
-            m_nextBoardId = b.boardId;
-        }
+    size_t rows = writes.boards.size() + writes.users.size() + writes.names.size() + writes.scores.size();
+    double t0 = NowSeconds();
+    {
+        std::lock_guard<std::mutex> g(m_flightLock);
+        ++m_inFlight;
     }
-    // Every answer goes out after the commit that made it durable (or failed it).
+    // Every answer goes out after the write that made it durable (or failed it), and after
+    // the batches before it: an answer may rest on what those decided.
+    bool taken = m_store->Write(std::move(writes), [this, batch, tag, t0, rows](bool ok, const StoreBatch& w) {
+        if (m_onCommit && rows > 0)
+            m_onCommit(NowSeconds() - t0, rows, ok);
+        if (ok)
+            Apply(w);
+        Answer(*batch, ok);
+        m_doneTag.store(tag);
+        std::lock_guard<std::mutex> g(m_flightLock);
+        if (--m_inFlight == 0)
+            m_flightDone.notify_all();
+    });
+    if (!taken) {
+        // Refused: what the batches still in flight decided may fail with them, so let them
+        // end and decide afresh from the index.
+        std::unique_lock<std::mutex> g(m_flightLock);
+        m_flightDone.wait(g, [&] { return m_inFlight == 0; });
+        g.unlock();
+        *m_overlay = Overlay();
+    }
+}
+
+void CLocalRankBackend::Answer(std::vector<Job>& jobs, bool ok)
+{
     for (Job& j : jobs) {
         bool failed = !ok && j.wrote;
         if (j.kind == JOB_CREATE) {

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,8 +45,8 @@ public:
 
     // Heap bytes of the index (players and boards).
     size_t IndexBytes() const;
-    // Called on the writer thread after each commit with its duration and row count
-    // (for metrics); set before serving.
+    // Called on a store thread after each durable write with its duration (from the end of
+    // deciding) and row count (for metrics); set before serving.
     void SetCommitObserver(std::function<void(double seconds, size_t rows, bool ok)> fn) { m_onCommit = fn; }
 
 private:
@@ -63,11 +65,12 @@ private:
         int code;
         std::vector<unsigned char> codes;
     };
-    struct Batch;
+    struct Overlay;
 
     void Submit(Job&& job);
     void RunBatch(std::vector<Job>& jobs);
-    void Decide(Job& job, Batch& b);
+    void Decide(Job& job, StoreBatch& writes, uint64_t tag);
+    void Answer(std::vector<Job>& jobs, bool ok);
     void Apply(const StoreBatch& w);
     CRankBoard* FindBoard(int32_t gameId, const std::string& key) const;
     void FillRows(const std::vector<CRankBoard::Item>& items, std::vector<SRankRow>* out) const;
@@ -84,7 +87,14 @@ private:
     int64_t m_nextSeq;
     int64_t m_nextBoardId;
     std::mt19937_64 m_rng;
+    std::unique_ptr<Overlay> m_overlay;
+    uint64_t m_batchTag;                // the last batch decided
     std::function<void(double, size_t, bool)> m_onCommit;
+    // Batches handed to the store and not yet done; the last one done.
+    std::atomic<uint64_t> m_doneTag;
+    std::mutex m_flightLock;
+    std::condition_variable m_flightDone;
+    int m_inFlight;
 
     CGroupCommitWriter<Job> m_writer;
 };

@@ -95,6 +95,12 @@ void CServerMetrics::ObserveStoreWrite(double seconds)
     m_storeWrite.Observe(seconds);
 }
 
+void CServerMetrics::SetStoreBacklog(std::function<int64_t()> source)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_storeBacklog = std::move(source);
+}
+
 void CServerMetrics::SetGameCounts(std::function<std::vector<SGameCounts>()> source)
 {
     std::lock_guard<std::mutex> g(m_lock);
@@ -132,10 +138,16 @@ std::string CServerMetrics::Render()
         out += std::string("zolt_refusals_total{reason=\"") + RF_ReasonName(r) + "\"} " +
                std::to_string(m_refusals[r].load(std::memory_order_relaxed)) + "\n";
     std::vector<SGameCounts> games;
+    bool backlogKnown = false;
+    int64_t backlog = 0;
     {
         std::lock_guard<std::mutex> g(m_lock);
         if (m_gameCounts)
             games = m_gameCounts();
+        if (m_storeBacklog) {
+            backlogKnown = true;
+            backlog = m_storeBacklog();
+        }
     }
     out += "# HELP zolt_players Players stored, by game id.\n# TYPE zolt_players gauge\n";
     for (const SGameCounts& g : games)
@@ -155,7 +167,12 @@ std::string CServerMetrics::Render()
         if (any)
             m_requestSeconds[cmd].Render("zolt_request_seconds", "command=\"" + CommandName(cmd) + "\"", &out);
     }
-    out += "# HELP zolt_store_write_seconds Time of one durable store write (commit and sync).\n";
+    if (backlogKnown) {
+        out += "# HELP zolt_store_unapplied_batches Answered write batches not yet in the SQLite file (the redo "
+               "log holds them).\n# TYPE zolt_store_unapplied_batches gauge\n";
+        out += "zolt_store_unapplied_batches " + std::to_string(backlog) + "\n";
+    }
+    out += "# HELP zolt_store_write_seconds Time of one durable store write (from the decision to the sync).\n";
     out += "# TYPE zolt_store_write_seconds histogram\n";
     m_storeWrite.Render("zolt_store_write_seconds", "", &out);
     return out;

@@ -45,6 +45,8 @@ public:
     void ConnectionClosed() { m_connections.fetch_sub(1, std::memory_order_relaxed); }
     // The source of the zolt_players and zolt_boards gauges; called for each /metrics answer.
     void SetGameCounts(std::function<std::vector<SGameCounts>()> source);
+    // The source of zolt_store_unapplied_batches (left out when not set).
+    void SetStoreBacklog(std::function<int64_t()> source);
 
     uint64_t Requests(int cmd, int code) const;
     uint64_t Refusals(ERefusal reason) const;
@@ -61,8 +63,9 @@ private:
     std::atomic<int64_t> m_connections{0};
     CHistogram m_requestSeconds[kCmdSlots];
     CHistogram m_storeWrite;
-    std::mutex m_lock;  // guards m_gameCounts
+    std::mutex m_lock;  // guards m_gameCounts and m_storeBacklog
     std::function<std::vector<SGameCounts>()> m_gameCounts;
+    std::function<int64_t()> m_storeBacklog;
 };
 
 #endif

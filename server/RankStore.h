@@ -1,5 +1,5 @@
 // Storage interface of the ranking server's local index: the durable home of users, boards
-// and best values. One writer thread makes every write call, so a store needs no locking.
+// and best values. One writer thread makes every write call.
 #ifndef ZOLT_RANK_STORE_H
 #define ZOLT_RANK_STORE_H
 
@@ -53,8 +53,13 @@ public:
     // Stores a new board and fills in its id (or keeps the id given, when not 0).
     virtual bool InsertBoard(StoredBoard& board) = 0;
     // Writes the whole batch durably, all or none: new players, names, best values (inserted
-    // or replaced).
-    virtual bool Write(const StoreBatch& batch) = 0;
+    // or replaced), then calls `done(true, batch)`, or `done(false, batch)` when it could
+    // not. The writer goes on with its next batch meanwhile: `done` runs on a store thread
+    // (or inside Write), once per batch, in the order of the calls. An empty batch is done
+    // once the batches before it are. Returns false when the batch was refused at once (its
+    // `done` still follows, in order, with false).
+    using WriteDone = std::function<void(bool ok, const StoreBatch& batch)>;
+    virtual bool Write(StoreBatch batch, WriteDone done) = 0;
     // The same for seeding benchmark data.
     virtual bool BulkInsert(const std::vector<StoredUser>& users, const std::vector<StoredScore>& scores) = 0;
 };

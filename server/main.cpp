@@ -432,6 +432,8 @@ int main(int argc, char** argv)
             storeUsable.store(ok);
         });
     }
+    if (!useRedis)
+        CServerMetrics::Get().SetStoreBacklog([&store] { return store.Unapplied(); });
     CServerMetrics::Get().SetGameCounts([&boards, backend] {
         std::vector<SGameCounts> out;
         for (const auto& g : boards.Current()->games) {

@@ -93,7 +93,7 @@ int Top(unsigned short port, int32_t game, const std::string& dev, int32_t flag,
     return rw::CWire("127.0.0.1", port).Top(game, dev, flag, key);
 }
 
-// Row counts of the server's SQLite file, read beside the running server.
+// Row counts of the server's SQLite file, read beside the running server (or after it).
 std::string StoreRows(const std::string& db)
 {
     sqlite3* h = nullptr;
@@ -139,6 +139,19 @@ public:
         std::string status, body;
         HttpGet(m_metricsPort, "/metrics", &status, &body);
         return body;
+    }
+    // The file's rows once every answered write has reached it (the server applies them from
+    // its redo log a moment after answering).
+    std::string rows()
+    {
+        for (int64_t end = zt::nowMs() + 10000; zt::nowMs() < end;) {
+            double backlog = Metric(metrics(), "zolt_store_unapplied_batches");
+            EXPECT_GE(backlog, 0) << "no backlog gauge";
+            if (backlog <= 0)
+                break;
+            usleep(20 * 1000);
+        }
+        return StoreRows(m_db);
     }
 
 private:
@@ -268,7 +281,7 @@ TEST(HardenedServer, UnknownGamesBoardsAndImplausibleValuesLeaveTheStoreAsItWas)
     int32_t flag = Create(port, 9, "honest");
     ASSERT_GT(flag, 0);
     EXPECT_EQ(Bytes{0}, Post(port, 9, "honest", flag, {{"9_1_0_rank", 5000, '1'}}));
-    std::string before = StoreRows(s.db());
+    std::string before = s.rows();
     ASSERT_EQ("users=1 boards=1 scores=1 ", before);
 
     for (int32_t game : {-1, 0, 10, 2147483647})
@@ -290,7 +303,7 @@ TEST(HardenedServer, UnknownGamesBoardsAndImplausibleValuesLeaveTheStoreAsItWas)
     EXPECT_EQ(SRV_CODE_BAD_NAME, Rename(port, 9, "honest", flag, "evil\xE2\x80\xAE" "gnp.exe"));
     EXPECT_EQ(SRV_CODE_OK, Rename(port, 9, "honest", flag, "Honest"));
 
-    EXPECT_EQ("users=1 boards=1 scores=1 ", StoreRows(s.db()));
+    EXPECT_EQ("users=1 boards=1 scores=1 ", s.rows());
     std::string m = s.metrics();
     EXPECT_EQ(5, Metric(m, "zolt_refusals_total{reason=\"unknown_game\"}")) << m;  // 4 creations, 1 query
     EXPECT_EQ(2, Metric(m, "zolt_refusals_total{reason=\"out_of_range\"}")) << m;
@@ -340,7 +353,7 @@ TEST(HardenedServer, ADeviceFloodingPostsIsLimitedWhileAnotherPostsNormally)
     }
     EXPECT_EQ(5, kept);  // the burst; the refill (one every 12 s) cannot add one meanwhile
     EXPECT_EQ(35, limited);
-    EXPECT_EQ("users=2 boards=1 scores=2 ", StoreRows(s.db()));
+    EXPECT_EQ("users=2 boards=1 scores=2 ", s.rows());
     EXPECT_EQ(35, Metric(s.metrics(), "zolt_refusals_total{reason=\"rate_limited\"}"));
     // Burst lines, never one line per limited request: per source, the first refusal at once,
     // then the rest of the burst in one line.
@@ -382,7 +395,7 @@ TEST(HardenedServer, NewPlayersAndBoardsStopAtTheirLimitsAndCaps)
 
     EXPECT_EQ((Bytes{0, 0, SRV_CODE_GAME_FULL}), Post(port, 9, "d1", p1, {{"a", 1, '1'}, {"b", 1, '1'}, {"c", 1, '0'}}));
     EXPECT_EQ((Bytes{0, SRV_CODE_GAME_FULL}), Post(port, 9, "d1", p1, {{"a", 2, '1'}, {"c", 1, '0'}}));
-    EXPECT_EQ("users=3 boards=2 scores=2 ", StoreRows(s.db()));
+    EXPECT_EQ("users=3 boards=2 scores=2 ", s.rows());
     EXPECT_EQ(3, Metric(s.metrics(), "zolt_players{game=\"9\"}"));
     zt::removeTree(dir);
 }
