@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -448,6 +449,19 @@ void CSqliteRankStore::ApplyLoop()
             if (m_stop)
                 return;
             m_hurry = false;
+            if (m_checkpointedLsn < m_appliedLsn) {
+                // A reader held the last checkpoint back; someone waits for it now.
+                uint64_t applied = m_appliedLsn;
+                g.unlock();
+                bool checkpointed;
+                {
+                    std::lock_guard<std::mutex> d(m_dbLock);
+                    checkpointed = Checkpoint();
+                }
+                g.lock();
+                if (checkpointed)
+                    m_checkpointedLsn = std::max(m_checkpointedLsn, applied);
+            }
             m_applied.notify_all();
             continue;
         }
@@ -759,11 +773,15 @@ bool CSqliteRankStore::Write(StoreBatch batch, WriteDone done)
     }
     g.lock();
     if (m_redo.NeedsOther(payload.size()) && m_redo.LastLsnOfOther() > m_checkpointedLsn) {
-        // The log has come round to a segment whose batches are not yet durable in the file.
-        m_hurry = true;
-        m_wake.notify_one();
+        // The log has come round to a segment whose batches are not yet durable in the file:
+        // ask the applier again and again (a reader of the file can hold a checkpoint back).
         uint64_t need = m_redo.LastLsnOfOther();
-        m_applied.wait_for(g, kFullLogWait, [&] { return m_checkpointedLsn >= need || m_applyFailing; });
+        auto end = std::chrono::steady_clock::now() + kFullLogWait;
+        while (m_checkpointedLsn < need && !m_applyFailing && std::chrono::steady_clock::now() < end) {
+            m_hurry = true;
+            m_wake.notify_one();
+            m_applied.wait_for(g, std::chrono::milliseconds(50));
+        }
     }
     uint64_t applied = m_checkpointedLsn;
     g.unlock();
