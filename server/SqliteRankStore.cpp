@@ -25,7 +25,7 @@ const char* kSchema =
 // a busy board's pages are written once for many posts (each post changes a page of its
 // own, and every page written reaches the disk twice, through SQLite's WAL and its
 // checkpoint), short enough that the redo log and the batches held in memory stay small.
-const std::chrono::milliseconds kApplyEvery(200);
+const std::chrono::milliseconds kApplyEvery(1000);
 // Syncs that may be on their way to the disk at once: a disk takes a few together in little
 // more time than one.
 const int kSyncThreads = 4;
