@@ -95,7 +95,12 @@ CNetServer::~CNetServer()
 bool CNetServer::Listen(const std::string& addr, int port, std::string* error)
 {
     m_listenFd = SRV_ListenTcp(addr, port, 1024, &m_port, error);
-    return m_listenFd >= 0;
+    if (m_listenFd < 0)
+        return false;
+    // Accepted connections inherit it: a reply written in pieces goes out without waiting.
+    int one = 1;
+    setsockopt(m_listenFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    return true;
 }
 
 void CNetServer::Stop()
@@ -149,8 +154,6 @@ void CNetServer::Accept(int ep, Conn* list)
         ++admitted;
         ++m_open;
         CServerMetrics::Get().ConnectionOpened();
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         Conn* c = new Conn();
         c->fd = fd;
         c->startUs = NowUs();
@@ -201,9 +204,8 @@ void CNetServer::ReleaseAddressSlot(uint32_t addr)
 
 void CNetServer::Finish(int ep, Conn* c, const char* outcome)
 {
-    if (!c->pending)
-        epoll_ctl(ep, EPOLL_CTL_DEL, c->fd, nullptr);
-    close(c->fd);
+    (void)ep;
+    close(c->fd);  // which also takes it out of the epoll set (the descriptor is never shared)
     c->prev->next = c->next;
     c->next->prev = c->prev;
     --m_open;
@@ -238,7 +240,10 @@ const char* CNetServer::Outcome(const Conn* c)
 bool CNetServer::OnReadable(LoopCtx* ctx, Conn* c)
 {
     for (;;) {
-        ssize_t r = recv(c->fd, c->in + c->have, static_cast<size_t>(c->need - c->have), 0);
+        // Until the length is known, as much as the buffer holds: a request usually comes in
+        // one piece, read by one call. Bytes past the frame are never looked at.
+        size_t room = (c->need == 4 ? sizeof(c->in) : static_cast<size_t>(c->need)) - static_cast<size_t>(c->have);
+        ssize_t r = recv(c->fd, c->in + c->have, room, 0);
         if (r < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         if (r == 0)
@@ -248,14 +253,15 @@ bool CNetServer::OnReadable(LoopCtx* ctx, Conn* c)
             continue;
         if (c->need == 4) {
             int32_t len = RP_GetI32(c->in);
-            // Refused before anything is read into memory: too short to hold a header,
-            // or larger than any request this listener serves.
+            // Refused before the request is looked at: too short to hold a header, or larger
+            // than any request this listener serves.
             if (len < m_service.MinRequestLen() || len > m_service.MaxRequestLen() || len > NET_MAX_REQUEST_LEN) {
                 c->code = -2;
                 return false;
             }
             c->need = 4 + len;
-            continue;
+            if (c->have < c->need)
+                continue;
         }
         int len = c->need - 4;
         unsigned char* msg = c->in + 4;
