@@ -262,7 +262,7 @@ CSqliteRankStore::CSqliteRankStore()
     : m_db(nullptr), m_insertUser(nullptr), m_updateName(nullptr), m_insertBoard(nullptr), m_putScore(nullptr),
       m_setApplied(nullptr), m_useRedo(false), m_writtenLsn(0), m_syncIssued(0), m_durableLsn(0),
       m_completing(false), m_broken(false), m_stopSync(false), m_appliedLsn(0), m_checkpointedLsn(0), m_queuedLsn(0),
-      m_hurry(false), m_fullSync(true), m_stop(false), m_applyFailing(false)
+      m_hurry(false), m_flushWaiters(0), m_fullSync(true), m_stop(false), m_applyFailing(false)
 {
 }
 
@@ -467,7 +467,7 @@ void CSqliteRankStore::ApplyLoop()
         }
         // Let more batches gather, unless someone waits or the server stops.
         m_wake.wait_for(g, m_applyFailing ? std::chrono::milliseconds(1000) : kApplyEvery,
-                        [&] { return m_stop || m_hurry; });
+                        [&] { return m_stop || m_hurry || (m_flushWaiters > 0 && !m_applyFailing); });
         std::vector<std::pair<uint64_t, StoreBatch>> work;
         work.swap(m_pending);
         g.unlock();
@@ -512,10 +512,13 @@ bool CSqliteRankStore::Flush()
     if (!m_useRedo)
         return true;
     std::unique_lock<std::mutex> g(m_lock);
-    m_hurry = true;
+    // While anyone waits here the applier writes what comes without its pause. Settled also
+    // means no done is running: a batch that Complete has taken off the queue is not done yet.
+    ++m_flushWaiters;
     m_wake.notify_one();
-    auto settled = [&] { return m_inFlight.empty() && m_appliedLsn >= m_queuedLsn; };
-    m_applied.wait(g, [&] { return settled() || (m_inFlight.empty() && m_applyFailing); });
+    auto settled = [&] { return m_inFlight.empty() && !m_completing && m_appliedLsn >= m_queuedLsn; };
+    m_applied.wait(g, [&] { return settled() || (m_inFlight.empty() && !m_completing && m_applyFailing); });
+    --m_flushWaiters;
     return settled();
 }
 

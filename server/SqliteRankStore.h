@@ -101,6 +101,7 @@ private:
     uint64_t m_checkpointedLsn;  // the last one durable there (its redo record may go)
     uint64_t m_queuedLsn;   // the last batch handed to the applier
     bool m_hurry;           // apply now, someone waits
+    int m_flushWaiters;     // threads in Flush: apply without the pause while there are any
     bool m_fullSync;
     bool m_stop;
     bool m_applyFailing;
