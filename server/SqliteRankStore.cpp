@@ -433,7 +433,8 @@ bool CSqliteRankStore::Replay(const std::vector<SRedoRecord>& records, std::stri
             *error = "could not be applied to the database";
             return false;
         }
-        fprintf(stderr, "zolt-server: redo log: applied %zu batches written before the last stop\n", batches.size());
+        fprintf(stderr, "zolt-server: redo log: applied what was answered before the last stop (%zu batches)\n",
+                batches.size());
         m_appliedLsn = last;
     }
     m_redo.Restart(m_appliedLsn + 1);
