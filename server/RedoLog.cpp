@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -98,6 +99,12 @@ bool CRedoLog::Prepare(int index, std::string* error)
         return false;
     }
     m_fd[index] = fd;
+    // One server per log: a second one appending to the same files would break the
+    // sequence that the next start reads back.
+    if (index == 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *error = file + (errno == EWOULDBLOCK ? ": in use by another zolt-server" : std::string(": ") + strerror(errno));
+        return false;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0) {
         *error = file + ": " + strerror(errno);
@@ -127,15 +134,16 @@ bool CRedoLog::Prepare(int index, std::string* error)
     return true;
 }
 
-void CRedoLog::ReadSegment(int index, std::vector<SRedoRecord>* records)
+// Every valid record of one segment file, in order; the number of the last one (0: none).
+uint64_t CRedoLog::ReadSegment(int fd, std::vector<SRedoRecord>* records)
 {
     struct stat st;
-    if (fstat(m_fd[index], &st) != 0)
-        return;
+    if (fstat(fd, &st) != 0)
+        return 0;
     std::vector<unsigned char> data(static_cast<size_t>(st.st_size));
     size_t got = 0;
     while (got < data.size()) {
-        ssize_t r = pread(m_fd[index], data.data() + got, data.size() - got, static_cast<off_t>(got));
+        ssize_t r = pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -153,10 +161,35 @@ void CRedoLog::ReadSegment(int index, std::vector<SRedoRecord>* records)
         if (GetU32(h + 4) != Checksum(h + 8, h + kHeaderBytes, len))
             break;
         records->push_back(SRedoRecord{lsn, std::string(reinterpret_cast<const char*>(h + kHeaderBytes), len)});
-        m_lastLsn[index] = lsn;
         prev = lsn;
         at += kHeaderBytes + len;
     }
+    return prev;
+}
+
+void CRedoLog::SortByNumber(std::vector<SRedoRecord>* records)
+{
+    std::sort(records->begin(), records->end(),
+              [](const SRedoRecord& a, const SRedoRecord& b) { return a.lsn < b.lsn; });
+}
+
+bool CRedoLog::ReadAll(const std::string& path, std::vector<SRedoRecord>* records, std::string* error)
+{
+    records->clear();
+    for (int i = 0; i < 2; ++i) {
+        std::string file = path + "." + std::to_string(i);
+        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue;
+            *error = file + ": " + strerror(errno);
+            return false;
+        }
+        ReadSegment(fd, records);
+        close(fd);
+    }
+    SortByNumber(records);
+    return true;
 }
 
 bool CRedoLog::Open(const std::string& path, bool sync, std::vector<SRedoRecord>* records, std::string* error)
@@ -171,10 +204,9 @@ bool CRedoLog::Open(const std::string& path, bool sync, std::vector<SRedoRecord>
             Close();
             return false;
         }
-        ReadSegment(i, records);
+        m_lastLsn[i] = ReadSegment(m_fd[i], records);
     }
-    std::sort(records->begin(), records->end(),
-              [](const SRedoRecord& a, const SRedoRecord& b) { return a.lsn < b.lsn; });
+    SortByNumber(records);
     Restart(std::max(m_lastLsn[0], m_lastLsn[1]) + 1);
     return true;
 }

@@ -33,12 +33,17 @@ public:
     explicit CRedoLog(size_t segmentBytes = 8u << 20);
     ~CRedoLog();
 
-    // Opens (making when missing) both segments and reads every valid record into
+    // Opens (making when missing) both segments, locked against a second server, and reads
+    // every valid record into
     // `records`, oldest number first; records of both segments that follow one another are
     // kept, older leftovers too (the caller skips what it has applied). False with `error`
     // when a segment cannot be made, opened or read.
     bool Open(const std::string& path, bool sync, std::vector<SRedoRecord>* records, std::string* error);
     void Close();
+
+    // The valid records of both segments, oldest number first, read without opening the log
+    // for writing (so beside a server that has it open); missing segments hold none.
+    static bool ReadAll(const std::string& path, std::vector<SRedoRecord>* records, std::string* error);
 
     // Starts writing at the beginning of segment 0 with `nextLsn`: every record read at
     // opening has been applied and made durable by the caller.
@@ -65,7 +70,8 @@ public:
 
 private:
     bool Prepare(int index, std::string* error);
-    void ReadSegment(int index, std::vector<SRedoRecord>* records);
+    static uint64_t ReadSegment(int fd, std::vector<SRedoRecord>* records);
+    static void SortByNumber(std::vector<SRedoRecord>* records);
 
     size_t m_segmentBytes;
     bool m_sync;

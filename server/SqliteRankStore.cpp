@@ -352,6 +352,7 @@ bool CSqliteRankStore::Open(const std::string& path, bool fullSync, std::string*
         return false;
     }
     sqlite3_busy_timeout(m_db, 5000);
+    m_appliedLsn = 0;
     m_useRedo = path != ":memory:" && !path.empty() && path.compare(0, 5, "file:") != 0;
     m_fullSync = fullSync;
     // With the redo log, the file's own commits need no sync: what they hold is durable in

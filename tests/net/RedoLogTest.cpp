@@ -124,11 +124,10 @@ struct LogDir {
     // one last appended under it.
     std::string ReadBack() const
     {
-        CRedoLog log(kSegment);
         std::vector<SRedoRecord> records;
         std::string err;
-        if (!log.Open(path, false, &records, &err))
-            return "open failed: " + err;
+        if (!CRedoLog::ReadAll(path, &records, &err))
+            return "read failed: " + err;
         std::string out;
         for (const SRedoRecord& r : records) {
             auto w = written.find(r.lsn);
@@ -187,6 +186,20 @@ struct Damage {
     std::function<void(const LogDir&)> apply;
 };
 
+// A second server on the same database must not append to the log the first one writes.
+TEST(RedoLog, OneWriterAtATime)
+{
+    LogDir d;
+    CRedoLog first(kSegment), second(kSegment);
+    ASSERT_TRUE(OpenLog(first, d.path));
+    std::vector<SRedoRecord> records;
+    std::string err;
+    EXPECT_FALSE(second.Open(d.path, true, &records, &err));
+    EXPECT_NE(std::string::npos, err.find("in use by another zolt-server")) << err;
+    first.Close();
+    EXPECT_TRUE(second.Open(d.path, true, &records, &err)) << err;
+}
+
 TEST(RedoLog, DamagedLastRecordEndsTheReadBeforeIt)
 {
     const size_t at = 3 * (CRedoLog::kHeaderBytes + 100), payloadAt = at + CRedoLog::kHeaderBytes;
@@ -220,6 +233,12 @@ TEST(RedoLog, DamagedLastRecordEndsTheReadBeforeIt)
         ASSERT_EQ(Range(1, 4), d.ReadBack());
         c.apply(d);
         EXPECT_EQ(Range(1, 3), d.ReadBack());
+        // Opening it for writing reads the same and fills a cut segment up again.
+        CRedoLog log(kSegment);
+        std::vector<SRedoRecord> records;
+        std::string err;
+        ASSERT_TRUE(log.Open(d.path, false, &records, &err)) << err;
+        EXPECT_EQ(3u, records.size());
         EXPECT_EQ(kSegment, Bytes(d.Segment(0)).size()) << "a cut segment is not filled up again";
     }
 }
