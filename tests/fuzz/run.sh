@@ -25,7 +25,7 @@ SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize-ign
 ENG="$ROOT/engine"
 CFLAGS="-std=c++17 -O1 -g $SAN -I$NET -I$SRV -I$HERE -I$ENG -I$ROOT/Classes -I$ROOT/Common/Src"
 JOBS=$(nproc 2>/dev/null || echo 2)
-LIBS="-lsqlite3 -lpthread"
+LIBS="-lsqlite3 -lz -lpthread"  # zlib: the redo log's checksums
 if pkg-config --exists hiredis 2>/dev/null; then LIBS="$LIBS $(pkg-config --libs hiredis)"; fi
 
 # target name, its source, and the archives (below) it links, in link order.
