@@ -434,8 +434,8 @@ bool CSqliteRankStore::Replay(const std::vector<SRedoRecord>& records, std::stri
             *error = "could not be applied to the database";
             return false;
         }
-        fprintf(stderr, "zolt-server: redo log: applied what was answered before the last stop (%zu batches)\n",
-                batches.size());
+        fprintf(stderr, "zolt-server: redo log: applied what was answered before the last stop (%zu batch%s)\n",
+                batches.size(), batches.size() == 1 ? "" : "es");
         m_appliedLsn = last;
     }
     m_redo.Restart(m_appliedLsn + 1);
