@@ -2,8 +2,6 @@
 #include "LocalRankBackend.h"
 
 #include <time.h>
-#include <stdio.h>
-
 
 #include "RankProto.h"
 
@@ -130,6 +128,7 @@ CRankBoard* CLocalRankBackend::FindBoard(int32_t gameId, const std::string& key)
 void CLocalRankBackend::Submit(Job&& job)
 {
     job.wrote = false;
+    job.leansOnPending = false;
     job.code = SRV_CODE_OK;
     m_writer.Submit(std::move(job));
 }
@@ -205,8 +204,9 @@ void CLocalRankBackend::Decide(Job& job, StoreBatch& writes, uint64_t tag)
     if (job.kind == JOB_CREATE) {
         auto dk = std::make_pair(job.gameId, job.text);
         auto pendingDev = b.devices.find(dk);
-        int32_t flag = pendingDev != b.devices.end() ? pendingDev->second.first
-                                                     : m_users.FindDevice(job.gameId, job.text.data(), job.text.size());
+        job.leansOnPending = pendingDev != b.devices.end();
+        int32_t flag = job.leansOnPending ? pendingDev->second.first
+                                          : m_users.FindDevice(job.gameId, job.text.data(), job.text.size());
         if (flag == 0) {
             // Random rather than sequential, so a flag tells nothing about how many players exist.
             do
@@ -246,6 +246,7 @@ void CLocalRankBackend::Decide(Job& job, StoreBatch& writes, uint64_t tag)
             }
             boardId = nb->second.first.id;
             order = nb->second.first.order;
+            job.leansOnPending = true;
         }
         if (order != it.order) {
             job.codes[i] = SRV_CODE_ORDER_MISMATCH;
@@ -256,8 +257,10 @@ void CLocalRankBackend::Decide(Job& job, StoreBatch& writes, uint64_t tag)
         auto pending = b.bests.find(bestKey);
         int32_t best = 0;
         bool have = pending != b.bests.end();
-        if (have)
+        if (have) {
             best = pending->second.first;
+            job.leansOnPending = true;
+        }
         else if (board)
             have = board->Get(job.flag, &best);
         if (have && !Beats(order, it.value, best)) {
@@ -338,7 +341,9 @@ void CLocalRankBackend::RunBatch(std::vector<Job>& jobs)
 void CLocalRankBackend::Answer(std::vector<Job>& jobs, bool ok)
 {
     for (Job& j : jobs) {
-        bool failed = !ok && j.wrote;
+        // An answer that rests on a write of a batch before this one fails with it: that
+        // write may be what failed.
+        bool failed = !ok && (j.wrote || j.leansOnPending);
         if (j.kind == JOB_CREATE) {
             j.create(failed ? SRV_CODE_STORE_FAILED : SRV_CODE_OK, failed ? 0 : j.flag);
         } else if (j.kind == JOB_RENAME) {
@@ -346,7 +351,7 @@ void CLocalRankBackend::Answer(std::vector<Job>& jobs, bool ok)
         } else {
             if (failed)
                 for (unsigned char& c : j.codes)
-                    if (c == SRV_CODE_OK)
+                    if (c == SRV_CODE_OK || (j.leansOnPending && c != SRV_CODE_STORE_FAILED))
                         c = SRV_CODE_STORE_FAILED;
             j.post(std::move(j.codes));
         }

@@ -62,6 +62,7 @@ private:
         PostDone post;
         // Outcome, decided by the writer before the commit.
         bool wrote;
+        bool leansOnPending;  // decided against a write still in flight
         int code;
         std::vector<unsigned char> codes;
     };
