@@ -29,22 +29,22 @@ struct CLocalRankBackend::Overlay {
     std::map<std::pair<int32_t, std::string>, Tagged<StoredBoard>> boards;
     std::map<std::pair<int64_t, int32_t>, Tagged<int32_t>> bests;  // (board id, flag) -> value to beat
 
-    template <class M>
-    static void DropFrom(M& m, uint64_t upTo, uint64_t (*tag)(const typename M::mapped_type&))
-    {
-        for (auto it = m.begin(); it != m.end();)
-            it = tag(it->second) <= upTo ? m.erase(it) : std::next(it);
-    }
     template <class V>
     static uint64_t TagOf(const Tagged<V>& v) { return v.second; }
-    static uint64_t TagOf(const uint64_t& v) { return v; }
+    static uint64_t TagOf(uint64_t tag) { return tag; }
+    template <class M>
+    static void DropFrom(M& m, uint64_t upTo)
+    {
+        for (auto it = m.begin(); it != m.end();)
+            it = TagOf(it->second) <= upTo ? m.erase(it) : std::next(it);
+    }
 
     void Drop(uint64_t upTo)
     {
-        DropFrom(devices, upTo, &TagOf<int32_t>);
-        DropFrom(flags, upTo, &TagOf);
-        DropFrom(boards, upTo, &TagOf<StoredBoard>);
-        DropFrom(bests, upTo, &TagOf<int32_t>);
+        DropFrom(devices, upTo);
+        DropFrom(flags, upTo);
+        DropFrom(boards, upTo);
+        DropFrom(bests, upTo);
     }
 };
 

@@ -202,9 +202,8 @@ void CNetServer::ReleaseAddressSlot(uint32_t addr)
         m_perAddr.erase(it);
 }
 
-void CNetServer::Finish(int ep, Conn* c, const char* outcome)
+void CNetServer::Finish(Conn* c, const char* outcome)
 {
-    (void)ep;
     close(c->fd);  // which also takes it out of the epoll set (the descriptor is never shared)
     c->prev->next = c->next;
     c->next->prev = c->prev;
@@ -337,7 +336,7 @@ void CNetServer::OnAnswered(LoopCtx* ctx)
             ev.data.ptr = c;
             epoll_ctl(ctx->ep, EPOLL_CTL_ADD, c->fd, &ev);
         } else {
-            Finish(ctx->ep, c, Outcome(c));
+            Finish(c, Outcome(c));
         }
     }
 }
@@ -421,17 +420,17 @@ void CNetServer::Loop()
                 epoll_ctl(ep, EPOLL_CTL_MOD, c->fd, &mod);
             }
             if (!keep)
-                Finish(ep, c, Outcome(c));
+                Finish(c, Outcome(c));
         }
         int64_t now = NowUs();
         while (list.next != &list && list.next->deadlineUs <= now)
-            Finish(ep, list.next, "timeout");
+            Finish(list.next, "timeout");
         // Closed after the batch, whose later events may still name these connections.
         while (!running && list.next != &list)
-            Finish(ep, list.next, "shutdown");
+            Finish(list.next, "shutdown");
     }
     while (list.next != &list)
-        Finish(ep, list.next, "shutdown");
+        Finish(list.next, "shutdown");
     close(ep);
     {
         std::lock_guard<std::mutex> g(ctx.lock);  // the last completion has left its lock

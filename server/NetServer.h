@@ -53,7 +53,7 @@ private:
     void OnAnswered(LoopCtx* ctx);
     // A connection whose reply is still being made is closed but kept until the reply
     // comes, so that the handler's completion never points at freed memory.
-    void Finish(int ep, Conn* c, const char* outcome);
+    void Finish(Conn* c, const char* outcome);
     static const char* Outcome(const Conn* c);
     // Counts a connection from `addr` unless the address holds its cap already.
     bool TakeAddressSlot(uint32_t addr);

@@ -745,17 +745,21 @@ bool CSqliteRankStore::Checkpoint()
     return rc == SQLITE_OK && frames == copied;
 }
 
+bool CSqliteRankStore::WriteDirect(const StoreBatch& batch, const WriteDone& done)
+{
+    bool ok = Flush();
+    if (ok && !batch.Empty()) {
+        std::lock_guard<std::mutex> d(m_dbLock);
+        ok = CommitDurably({&batch}, 0);
+    }
+    done(ok, batch);
+    return ok;
+}
+
 bool CSqliteRankStore::Write(StoreBatch batch, WriteDone done)
 {
-    if (!m_useRedo) {
-        bool ok = batch.Empty();
-        if (!ok) {
-            std::lock_guard<std::mutex> d(m_dbLock);
-            ok = Commit({&batch}, 0);
-        }
-        done(ok, batch);
-        return ok;
-    }
+    if (!m_useRedo)
+        return WriteDirect(batch, done);
     std::unique_lock<std::mutex> g(m_lock);
     if (batch.Empty()) {
         m_inFlight.push_back(InFlight{m_writtenLsn, std::move(batch), std::move(done), false});
@@ -766,16 +770,8 @@ bool CSqliteRankStore::Write(StoreBatch batch, WriteDone done)
         return Refuse(g, batch, done);
     g.unlock();
     std::string payload = EncodeBatch(batch);
-    if (!m_redo.Fits(payload.size())) {
-        // Too large for the log: straight into SQLite, once everything before it is there.
-        bool ok = Flush();
-        if (ok) {
-            std::lock_guard<std::mutex> d(m_dbLock);
-            ok = CommitDurably({&batch}, 0);
-        }
-        done(ok, batch);
-        return ok;
-    }
+    if (!m_redo.Fits(payload.size()))
+        return WriteDirect(batch, done);  // too large for the log
     g.lock();
     if (m_redo.NeedsOther(payload.size()) && m_redo.LastLsnOfOther() > m_checkpointedLsn) {
         // The log has come round to a segment whose batches are not yet durable in the file:

@@ -60,6 +60,9 @@ private:
     bool InsertBoardRow(StoredBoard& board);
     // One transaction with every batch, recording `lsn` as applied when it is not 0.
     bool Commit(const std::vector<const StoreBatch*>& batches, uint64_t lsn);
+    // Straight into SQLite, durably, once everything before it is there (no log, or a batch
+    // too large for it); then done.
+    bool WriteDirect(const StoreBatch& batch, const WriteDone& done);
     // Commit, synced even though the file's own commits otherwise are not.
     bool CommitDurably(const std::vector<const StoreBatch*>& batches, uint64_t lsn);
     // Copies the WAL into the file (syncing both); true when all of it was copied.

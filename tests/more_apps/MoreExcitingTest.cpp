@@ -1,11 +1,11 @@
 // The more-apps screen in the headless engine: rows from the real server, pictures downloaded once
 // into the cache, taps opening the store address, leaving the screen, and the start menu's button.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "MoreAppsFixture.h"
 #include "Public/CommendApp.h"
 #include "Public/MoreExcitingScene.h"
+#include "SqliteRows.h"
 #include "Public/PictureLoader.h"
 #include "Screens/StartSceneNZolt.h"
 #include "TestFiles.h"
@@ -90,19 +90,7 @@ protected:
         if (!s || !s->getTexture() || s->getFileName() == MORE_NO_PICTURE) return 0;
         return s->getContentSize().width * s->getScaleX();
     }
-    int cachedRows() {
-        sqlite3* db = nullptr;
-        int n = -1;
-        if (sqlite3_open(path("CommendApp.db").c_str(), &db) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "select count(*) from RecommendApp", -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW)
-                n = sqlite3_column_int(st, 0);
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return n;
-    }
+    int64_t cachedRows() { return zt::countRows(path("CommendApp.db"), "RecommendApp"); }
 
     PictureServer m_pics;
     std::string m_pictureA;

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 
 #include "RedoLog.h"
 #include "SqliteRankStore.h"
+#include "SqliteRows.h"
 #include "TestFiles.h"
 
 namespace {
@@ -398,20 +398,7 @@ StoreBatch MakeBatch(int i, int users, size_t nameBytes = 8)
 }
 
 // Players in the file as another reader sees it, without the store's help.
-int64_t PlayersInFile(const std::string& db)
-{
-    sqlite3* h = nullptr;
-    int64_t n = -1;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT count(*) FROM users", -1, &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW)
-            n = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(h);
-    return n;
-}
+int64_t PlayersInFile(const std::string& db) { return zt::countRows(db, "users"); }
 
 // A child that did what it was to do kills itself: nothing is closed or flushed on the way
 // out, as when the server is killed.

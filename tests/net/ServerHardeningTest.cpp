@@ -20,6 +20,7 @@
 #include "BoardsConfig.h"
 #include "ChildProcess.h"
 #include "NetTestPeer.h"
+#include "SqliteRows.h"
 #include "RankProto.h"
 #include "RankWire.h"
 #include "RankService.h"
@@ -96,18 +97,12 @@ int Top(unsigned short port, int32_t game, const std::string& dev, int32_t flag,
 // Row counts of the server's SQLite file, read beside the running server (or after it).
 std::string StoreRows(const std::string& db)
 {
-    sqlite3* h = nullptr;
     std::string out;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        for (const char* t : {"users", "boards", "scores"}) {
-            sqlite3_stmt* s = nullptr;
-            std::string q = std::string("SELECT count(*) FROM ") + t;
-            if (sqlite3_prepare_v2(h, q.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-                out += std::string(t) + "=" + std::to_string(sqlite3_column_int64(s, 0)) + " ";
-            sqlite3_finalize(s);
-        }
+    for (const char* t : {"users", "boards", "scores"}) {
+        int64_t n = zt::countRows(db, t);
+        if (n >= 0)
+            out += std::string(t) + "=" + std::to_string(n) + " ";
     }
-    sqlite3_close(h);
     return out;
 }
 
