@@ -39,11 +39,6 @@ bool GameItemUI::init() {
     return initUI();
 }
 
-template <class T>
-static T* findAs(ze::ui::Widget* root, const char* name) {
-    return dynamic_cast<T*>(ze::ui::seekWidgetByName(root, name));
-}
-
 bool GameItemUI::initUI() {
     std::string error;
     m_pRoot = ze::ui::LayoutReader::widgetFromJsonFile("GameItemLayer.json", &error);
@@ -52,14 +47,14 @@ bool GameItemUI::initUI() {
         return false;
     }
     addChild(m_pRoot);
-    m_pPrice = findAs<ze::ui::Text>(m_pRoot, "txt_item_price");
-    m_pUserGold = findAs<ze::ui::Text>(m_pRoot, "txt_user_gold");
-    m_pBtnOk = findAs<ze::ui::Button>(m_pRoot, "btn_ok");
-    m_pBtnCancel = findAs<ze::ui::Button>(m_pRoot, "btn_cancel");
-    m_pItemImg = findAs<ze::ui::ImageView>(m_pRoot, "img_item");
-    m_pTitle = findAs<ze::ui::Text>(m_pRoot, "txt_item_title");
-    m_pInfo = findAs<ze::ui::Text>(m_pRoot, "txt_item_info");
-    m_pMemo = findAs<ze::ui::Text>(m_pRoot, "txt_item_memo");
+    m_pPrice = ze::ui::seekWidgetAs<ze::ui::Text>(m_pRoot, "txt_item_price");
+    m_pUserGold = ze::ui::seekWidgetAs<ze::ui::Text>(m_pRoot, "txt_user_gold");
+    m_pBtnOk = ze::ui::seekWidgetAs<ze::ui::Button>(m_pRoot, "btn_ok");
+    m_pBtnCancel = ze::ui::seekWidgetAs<ze::ui::Button>(m_pRoot, "btn_cancel");
+    m_pItemImg = ze::ui::seekWidgetAs<ze::ui::ImageView>(m_pRoot, "img_item");
+    m_pTitle = ze::ui::seekWidgetAs<ze::ui::Text>(m_pRoot, "txt_item_title");
+    m_pInfo = ze::ui::seekWidgetAs<ze::ui::Text>(m_pRoot, "txt_item_info");
+    m_pMemo = ze::ui::seekWidgetAs<ze::ui::Text>(m_pRoot, "txt_item_memo");
 
     if (m_pMemo) {
         if (!VelmoraAd::isSupportAdsWall()) {

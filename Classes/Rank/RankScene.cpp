@@ -36,10 +36,7 @@ const ze::Color4B kOwnRowText(255, 255, 255, 255);
 
 template <typename T>
 T* Find(ze::Node* root, const char* name) {
-    if (!root) return nullptr;
-    T* w = dynamic_cast<T*>(ze::ui::seekWidgetByName(root, name));
-    if (!w) ze::log("RankLayer.json: no widget %s", name);
-    return w;
+    return ze::ui::seekWidgetAs<T>(root, name, "RankLayer.json");
 }
 
 const float kRowFont = 26, kRowMinFont = 20;

@@ -22,17 +22,11 @@
 namespace {
 
 ze::ui::Button* findButton(ze::ui::Widget* parent, const char* name) {
-    if (!parent) return nullptr;
-    ze::ui::Button* b = dynamic_cast<ze::ui::Button*>(ze::ui::seekWidgetByName(parent, name));
-    if (!b) ze::log("game over: no button %s in the layout", name);
-    return b;
+    return ze::ui::seekWidgetAs<ze::ui::Button>(parent, name, "OverLayer.json");
 }
 
 ze::ui::Text* findText(ze::ui::Widget* parent, const char* name) {
-    if (!parent) return nullptr;
-    ze::ui::Text* t = dynamic_cast<ze::ui::Text*>(ze::ui::seekWidgetByName(parent, name));
-    if (!t) ze::log("game over: no text %s in the layout", name);
-    return t;
+    return ze::ui::seekWidgetAs<ze::ui::Text>(parent, name, "OverLayer.json");
 }
 
 }  // namespace

@@ -26,10 +26,7 @@
 namespace {
 
 ze::ui::Button* findButton(ze::ui::Widget* parent, const char* name) {
-    if (!parent) return nullptr;
-    ze::ui::Button* b = dynamic_cast<ze::ui::Button*>(ze::ui::seekWidgetByName(parent, name));
-    if (!b) ze::log("start menu: no button %s in the layout", name);
-    return b;
+    return ze::ui::seekWidgetAs<ze::ui::Button>(parent, name, "NZoltStartLayer.json");
 }
 
 void setPicture(ze::ui::Button* b, const char* zh, const char* en) {

@@ -6,6 +6,7 @@
 
 #include "core/Director.h"
 #include "core/Event.h"
+#include "platform/Log.h"
 #include "ui/Widgets.h"
 
 namespace ze {
@@ -178,6 +179,10 @@ Widget* seekWidgetByName(Node* root, const std::string& name) {
         if (auto* w = dynamic_cast<Widget*>(root)) return w;
     }
     return dynamic_cast<Widget*>(findByName(root, name));
+}
+
+void logMissingWidget(const char* layout, const std::string& name) {
+    log("%s: no widget %s of the kind asked for", layout, name.c_str());
 }
 
 }  // namespace ui

@@ -86,5 +86,18 @@ protected:
 // Depth-first search below root (root included) for a widget by name.
 Widget* seekWidgetByName(Node* root, const std::string& name);
 
+// Writes the log line of a widget that `layout` should hold and does not.
+void logMissingWidget(const char* layout, const std::string& name);
+
+// seekWidgetByName as a T: nullptr without a root, or when the widget is missing or of another
+// kind, which is logged as missing from `layout` unless that is nullptr.
+template <class T>
+T* seekWidgetAs(Node* root, const std::string& name, const char* layout = nullptr) {
+    if (!root) return nullptr;
+    T* w = dynamic_cast<T*>(seekWidgetByName(root, name));
+    if (!w && layout) logMissingWidget(layout, name);
+    return w;
+}
+
 }  // namespace ui
 }  // namespace ze

@@ -65,6 +65,11 @@ TEST_F(LayoutReaderTest, BuildsTheTreeWithEveryMember) {
     EXPECT_EQ(ok->getTitleRenderer()->getSystemFontSize(), 20);
     EXPECT_EQ(ok->getTitleRenderer()->getTextColor(), Color4B(1, 2, 3, 255));
     EXPECT_TRUE(ok->isTouchEnabled());
+    // The typed lookup: the widget of that kind, else nothing (no root, another kind, no name).
+    EXPECT_EQ(seekWidgetAs<Button>(root, "btn_ok", "test.json"), ok);
+    EXPECT_EQ(seekWidgetAs<Text>(root, "btn_ok", "test.json"), nullptr);
+    EXPECT_EQ(seekWidgetAs<Button>(root, "btn_none"), nullptr);
+    EXPECT_EQ(seekWidgetAs<Button>(nullptr, "btn_ok", "test.json"), nullptr);
     auto* sized = dynamic_cast<Button*>(root->seekWidgetByName("btn_sized"));
     ASSERT_NE(sized, nullptr);
     EXPECT_EQ(sized->getContentSize(), Size(200, 80));
