@@ -52,6 +52,7 @@ struct CNetServer::Conn {
     bool writing;
     bool pending;  // handed to the service, reply not yet back (the fd is out of the epoll set)
     bool orphan;   // closed while pending: freed when the reply comes
+    bool inSet;    // in the loop's epoll set
     int need;  // bytes wanted in `in` (4 for the length, then 4 + payload)
     int have;
     int cmd;
@@ -122,7 +123,7 @@ void CNetServer::Run(int threads)
         t.join();
 }
 
-void CNetServer::Accept(int ep, Conn* list)
+void CNetServer::Accept(LoopCtx* ctx, Conn* list)
 {
     // Take a bounded batch of admitted connections so that one thread does not swallow a whole
     // burst; connections closed at a cap cost next to nothing and do not count, so that a flood
@@ -163,6 +164,7 @@ void CNetServer::Accept(int ep, Conn* list)
         c->writing = false;
         c->pending = false;
         c->orphan = false;
+        c->inSet = false;
         c->need = 4;
         c->have = 0;
         c->cmd = -1;
@@ -173,10 +175,19 @@ void CNetServer::Accept(int ep, Conn* list)
         c->next = list;
         list->prev->next = c;
         list->prev = c;
+        // The request has usually arrived by the time the connection is taken: read and
+        // answered here, the exchange never enters the epoll set.
+        if (!OnReadable(ctx, c)) {
+            Finish(c, Outcome(c));
+            continue;
+        }
+        if (c->pending)
+            continue;
         epoll_event ev;
-        ev.events = EPOLLIN | EPOLLRDHUP;
+        ev.events = c->writing ? EPOLLOUT : EPOLLIN | EPOLLRDHUP;
         ev.data.ptr = c;
-        epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+        epoll_ctl(ctx->ep, EPOLL_CTL_ADD, fd, &ev);
+        c->inSet = true;
     }
 }
 
@@ -286,7 +297,9 @@ bool CNetServer::OnReadable(LoopCtx* ctx, Conn* c)
         if (ctx->inlineDone)
             return StartReply(c, std::move(ctx->inlineReply));
         // Out of the epoll set while waiting, so that a peer's hang-up cannot spin the loop.
-        epoll_ctl(ctx->ep, EPOLL_CTL_DEL, c->fd, nullptr);
+        if (c->inSet)
+            epoll_ctl(ctx->ep, EPOLL_CTL_DEL, c->fd, nullptr);
+        c->inSet = false;
         c->pending = true;
         ++ctx->pending;
         return true;
@@ -335,6 +348,7 @@ void CNetServer::OnAnswered(LoopCtx* ctx)
             ev.events = EPOLLOUT;
             ev.data.ptr = c;
             epoll_ctl(ctx->ep, EPOLL_CTL_ADD, c->fd, &ev);
+            c->inSet = true;
         } else {
             Finish(c, Outcome(c));
         }
@@ -402,7 +416,7 @@ void CNetServer::Loop()
                 continue;
             }
             if (tag == &s_listenTag) {
-                Accept(ep, &list);
+                Accept(&ctx, &list);
                 continue;
             }
             Conn* c = static_cast<Conn*>(tag);

@@ -43,7 +43,7 @@ private:
     struct Conn;
     struct LoopCtx;
     void Loop();
-    void Accept(int ep, Conn* list);
+    void Accept(LoopCtx* ctx, Conn* list);
     // Returns false when the connection is finished and must be closed.
     bool OnReadable(LoopCtx* ctx, Conn* c);
     bool OnWritable(Conn* c);
