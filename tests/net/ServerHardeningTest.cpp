@@ -476,7 +476,8 @@ TEST(HardenedServer, HangUpRereadsTheBoardsFileAndReopensTheLog)
     int32_t f = Create(port, 9, "hup");
     ASSERT_GT(f, 0);
     EXPECT_EQ(Bytes{SRV_CODE_UNKNOWN_BOARD}, Post(port, 9, "hup", f, {{"b", 1, '1'}}));
-    EXPECT_NE(std::string::npos, zt::readFile(logFile).find("request cmd=1 code=0"));
+    // The line is written just after the reply: the client may have its reply first.
+    EXPECT_NE(std::string::npos, zt::waitForText(logFile, {"request cmd=1 code=0"}, 5000).find("request cmd=1 code=0"));
 
     ASSERT_EQ(0, rename(logFile.c_str(), (logFile + ".1").c_str()));
     zt::writeFile(boards, "{\"games\": [{\"id\": 9, \"boards\": [{\"key\": \"b\", \"order\": \"1\", \"min\": 0, "
