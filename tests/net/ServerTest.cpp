@@ -22,6 +22,7 @@
 
 #include "CmdManager.h"
 #include "NetTestPeer.h"
+#include "RankWire.h"
 #include "ServerProcess.h"
 #include "TestFiles.h"
 #include "VEZClient.h"
@@ -172,7 +173,8 @@ protected:
 
     // Raw exchange: a frame holding `msg` (scrambled); returns the unscrambled reply,
     // or false when the server closed without one.
-    bool Raw(const Bytes& frame, Bytes& reply)
+    // With `splitAt`, the frame's first bytes go out, then the rest a moment later.
+    bool Raw(const Bytes& frame, Bytes& reply, size_t splitAt = 0)
     {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in sa{};
@@ -183,7 +185,13 @@ protected:
             close(fd);
             return false;
         }
-        WriteAll(fd, frame.data(), frame.size());
+        if (splitAt > 0 && splitAt < frame.size()) {
+            WriteAll(fd, frame.data(), splitAt);
+            zt::sleepMs(50);
+        } else {
+            splitAt = 0;
+        }
+        WriteAll(fd, frame.data() + splitAt, frame.size() - splitAt);
         bool ok = ReadFrame(fd, reply, 3000);
         close(fd);
         if (ok)
@@ -419,6 +427,30 @@ TEST_F(ServerTest, UnservedCommandsGetACodeByte)
     SSearchReferee s{1};
     SSearchRefereeResult sr;
     EXPECT_EQ(SRV_CODE_UNSUPPORTED, m_mgr.SearchReferee(s, sr));
+}
+
+// The server reads a request as it takes the connection; one whose bytes come in pieces, even
+// none before it is taken, is answered as one that came whole: a query, answered on the spot,
+// and a post, which waits for the writer.
+TEST_F(ServerTest, ARequestInPiecesIsAnsweredLikeAWholeOne)
+{
+    Player p = NewPlayer("pieces");
+    ASSERT_GT(p.flag, 0);
+    int32_t value = 100;
+    for (size_t splitAt : {1, 4, 20, 60}) {
+        SCOPED_TRACE(splitAt);
+        Bytes post = rw::PostBody(9, p.dev, p.flag, {{"9_21_0_rank", ++value, '1'}});
+        Bytes reply;
+        ASSERT_TRUE(Raw(MakeFrame(Request(RANK_CMD_SET_MISSION_POINTS, post, static_cast<int32_t>(post.size()))),
+                        reply, splitAt));
+        ASSERT_EQ(13u, reply.size());
+        EXPECT_EQ(SRV_CODE_OK, reply[12]);
+        Bytes query = rw::RankOnceBody(9, p.dev, p.flag, value, "9_21_0_rank");
+        ASSERT_TRUE(Raw(MakeFrame(Request(11, query, static_cast<int32_t>(query.size()))), reply, splitAt));
+        SRankResult r;
+        ASSERT_EQ(0, RP_DecodeRankOnceReply(reply.data(), static_cast<int>(reply.size()), r));
+        EXPECT_EQ(1, r.equal);  // the value just posted
+    }
 }
 
 TEST_F(ServerTest, MalformedRequestsAndSilentClients)
