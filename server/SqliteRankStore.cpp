@@ -581,8 +581,10 @@ void CSqliteRankStore::Complete(std::unique_lock<std::mutex>& g)
         e.done(ok, e.batch);
         g.lock();
         if (apply) {
+            // The applier waits for the first batch only (then lets more gather for a while):
+            // waking it for each later one cost a context switch per batch for nothing.
+            toApply = toApply || m_pending.empty();
             m_pending.emplace_back(e.lsn, std::move(e.batch));
-            toApply = true;
         }
     }
     m_completing = false;
