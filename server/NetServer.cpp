@@ -101,6 +101,11 @@ bool CNetServer::Listen(const std::string& addr, int port, std::string* error)
     // Accepted connections inherit it: a reply written in pieces goes out without waiting.
     int one = 1;
     setsockopt(m_listenFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    // A connection is handed over only once its first bytes are in, so that taking it and
+    // reading its request is one wake-up, and taking it never races the client's first write
+    // into the new socket. One that says nothing is held by the kernel (no descriptor, no
+    // place under the caps) and handed over after a second all the same, to meet the deadline.
+    setsockopt(m_listenFd, IPPROTO_TCP, TCP_DEFER_ACCEPT, &one, sizeof(one));
     return true;
 }
 
@@ -125,10 +130,13 @@ void CNetServer::Run(int threads)
 
 void CNetServer::Accept(LoopCtx* ctx, Conn* list)
 {
-    // Take a bounded batch of admitted connections so that one thread does not swallow a whole
-    // burst; connections closed at a cap cost next to nothing and do not count, so that a flood
-    // of them is drained at once instead of standing in the queue before honest clients.
-    for (int admitted = 0, seen = 0; admitted < 64 && seen < 4096; ++seen) {
+    // One admitted connection per wake-up. The listener is level-triggered, so whichever loop
+    // comes back to epoll_wait first (this one or another) takes the next: accepting until the
+    // queue is empty cost a failing accept per wake-up, each on the listening socket's lock that
+    // every loop contends for, and left one loop serving a burst while others slept.
+    // Connections closed at a cap cost next to nothing and do not count, so that a flood of
+    // them is drained at once instead of standing in the queue before honest clients.
+    for (int seen = 0; seen < 4096; ++seen) {
         sockaddr_in sa;
         socklen_t len = sizeof(sa);
         int fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -152,7 +160,6 @@ void CNetServer::Accept(LoopCtx* ctx, Conn* list)
             CRefusalLog::Get().Note("addr_cap", ip);
             continue;
         }
-        ++admitted;
         ++m_open;
         CServerMetrics::Get().ConnectionOpened();
         Conn* c = new Conn();
@@ -179,15 +186,16 @@ void CNetServer::Accept(LoopCtx* ctx, Conn* list)
         // answered here, the exchange never enters the epoll set.
         if (!OnReadable(ctx, c)) {
             Finish(c, Outcome(c));
-            continue;
+            return;
         }
         if (c->pending)
-            continue;
+            return;
         epoll_event ev;
         ev.events = c->writing ? EPOLLOUT : EPOLLIN | EPOLLRDHUP;
         ev.data.ptr = c;
         epoll_ctl(ctx->ep, EPOLL_CTL_ADD, fd, &ev);
         c->inSet = true;
+        return;
     }
 }
 

@@ -413,6 +413,8 @@ TEST(HardenedServer, AnAddressOverItsConnectionCapIsCutWhileAnotherIsServed)
     zt::sleepMs(200);  // the server has taken them
     int extra = ConnectFrom("127.0.0.2", "127.0.0.1", port);
     ASSERT_GE(extra, 0);
+    const unsigned char one = 0x40;  // the server takes a connection once its bytes come
+    send(extra, &one, 1, MSG_NOSIGNAL);
     int64_t t0 = zt::nowMs();
     EXPECT_TRUE(WaitPeerClose(extra, 3000));
     EXPECT_LT(zt::nowMs() - t0, 2500) << "closed at once, not at the 6 s deadline";
@@ -425,6 +427,30 @@ TEST(HardenedServer, AnAddressOverItsConnectionCapIsCutWhileAnotherIsServed)
     }
     std::string m = s.metrics();
     EXPECT_EQ(1, Metric(m, "zolt_refusals_total{reason=\"addr_cap\"}")) << m;
+}
+
+// Connections that say nothing are held by the kernel for their first second: a crowd of them
+// from one address takes none of its places, and its honest request is served beside them. Once
+// handed over they meet the deadline like any other.
+TEST(HardenedServer, ConnectionsThatSayNothingHoldNoPlaceAtFirst)
+{
+    HardeningServer s({"--max-conns-per-addr", "1", "--timeout", "1000"});
+    ASSERT_TRUE(s.ok());
+    unsigned short port = s.port();
+    std::vector<int> quiet;
+    for (int i = 0; i < 5; ++i) {
+        int fd = ConnectFrom("127.0.0.2", "127.0.0.1", port);
+        ASSERT_GE(fd, 0);
+        quiet.push_back(fd);
+    }
+    zt::sleepMs(100);
+    EXPECT_GT(Create(port, 9, "beside-the-quiet", "127.0.0.2"), 0);
+    int64_t t0 = zt::nowMs();
+    for (int fd : quiet) {
+        EXPECT_TRUE(WaitPeerClose(fd, 8000));
+        close(fd);
+    }
+    EXPECT_LT(zt::nowMs() - t0, 7000) << "cut at the cap or the deadline once handed over";
 }
 
 // The operator's view: /healthz answers ok, /metrics moves with the requests made, other paths

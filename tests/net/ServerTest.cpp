@@ -630,10 +630,12 @@ TEST(ServerProcess, ConnectionCapShedsTheSurplus)
         sa.sin_port = htons(s.Port());
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+        WriteAll(fd, "\x40", 1);  // a slow client: the server takes a connection once bytes come
         return fd;
     };
-    // The server takes its queue in order: a and b fill the cap, c is over it.
+    // a and b fill the cap, c is over it.
     int a = open(), b = open();
+    usleep(200 * 1000);  // the server has taken them
     int c = open();
     int64_t t0 = NowMs();
     EXPECT_TRUE(WaitPeerClose(c, 4000));  // closed at once, not after the 6 s deadline
