@@ -182,7 +182,7 @@ void CNetServer::Accept(LoopCtx* ctx, Conn* list)
         c->next = list;
         list->prev->next = c;
         list->prev = c;
-        // The request has usually arrived by the time the connection is taken: read and
+        // The connection comes with its first bytes, usually the whole request: read and
         // answered here, the exchange never enters the epoll set.
         if (!OnReadable(ctx, c)) {
             Finish(c, Outcome(c));

@@ -402,19 +402,24 @@ TEST(HardenedServer, AnAddressOverItsConnectionCapIsCutWhileAnotherIsServed)
     HardeningServer s({"--max-conns-per-addr", "3", "--timeout", "6000"});
     ASSERT_TRUE(s.ok());
     unsigned short port = s.port();
+    // A slow client: one byte of a length, then nothing (the server takes a connection once
+    // bytes come).
+    auto slow = [&]() {
+        int fd = ConnectFrom("127.0.0.2", "127.0.0.1", port);
+        const unsigned char one = 0x40;
+        if (fd >= 0)
+            send(fd, &one, 1, MSG_NOSIGNAL);
+        return fd;
+    };
     std::vector<int> held;
     for (int i = 0; i < 3; ++i) {
-        int fd = ConnectFrom("127.0.0.2", "127.0.0.1", port);
+        int fd = slow();
         ASSERT_GE(fd, 0);
-        const unsigned char one = 0x40;  // a slow client: one byte of a length, then nothing
-        send(fd, &one, 1, MSG_NOSIGNAL);
         held.push_back(fd);
     }
     zt::sleepMs(200);  // the server has taken them
-    int extra = ConnectFrom("127.0.0.2", "127.0.0.1", port);
+    int extra = slow();
     ASSERT_GE(extra, 0);
-    const unsigned char one = 0x40;  // the server takes a connection once its bytes come
-    send(extra, &one, 1, MSG_NOSIGNAL);
     int64_t t0 = zt::nowMs();
     EXPECT_TRUE(WaitPeerClose(extra, 3000));
     EXPECT_LT(zt::nowMs() - t0, 2500) << "closed at once, not at the 6 s deadline";

@@ -429,8 +429,8 @@ TEST_F(ServerTest, UnservedCommandsGetACodeByte)
     EXPECT_EQ(SRV_CODE_UNSUPPORTED, m_mgr.SearchReferee(s, sr));
 }
 
-// The server reads a request as it takes the connection; one whose bytes come in pieces, even
-// none before it is taken, is answered as one that came whole: a query, answered on the spot,
+// The server reads a request as it takes the connection; one whose bytes come in pieces, the
+// rest after it is taken, is answered as one that came whole: a query, answered on the spot,
 // and a post, which waits for the writer.
 TEST_F(ServerTest, ARequestInPiecesIsAnsweredLikeAWholeOne)
 {
